@@ -5,6 +5,8 @@
 // Searches, replacements and splits step through the text one character at a
 // time (a byte of 0x80 or more takes the next byte with it), so a match never
 // begins on the trail byte of a double-byte character.
+// Comparisons that ignore case, and RtToLower, fold only A to Z of single-byte
+// characters; trail bytes of double-byte characters always stay exact.
 //
 // A Bytes value may hold zero bytes; the empty Bytes is the failure value of
 // every operation that produces bytes.
@@ -37,8 +39,7 @@ Text RtPinyinOf(std::string_view character, int pronunciation = 1);
 // --- searching and replacing ---
 int RtFindText(std::string_view text, std::string_view sought, int start = 1, bool ignoreCase = false);
 // start <= 0 means "not given": the whole text is searched.
-int RtFindTextReverse(std::string_view text, std::string_view sought, int start = 0,
-                      bool ignoreCase = false);
+int RtFindTextReverse(std::string_view text, std::string_view sought, int start = 0, bool ignoreCase = false);
 // count < 0 means "all".
 Text RtReplaceText(std::string_view text, std::string_view oldText, std::string_view newText = {},
                    int start = 1, int count = -1, bool caseSensitive = true);
@@ -47,6 +48,8 @@ TextArray RtSplitText(std::string_view text, std::string_view delimiter = ",", i
 int RtCompareText(std::string_view a, std::string_view b, bool caseSensitive = true);
 
 // --- trimming and case ---
+// Blanks are the space, the tab and the GBK double-byte space (0xA1 0xA1 at a
+// character start); CR and LF are not blanks.
 Text RtTrim(std::string_view text);
 Text RtRemoveSpaces(std::string_view text);
 Text RtToLower(std::string_view text);
@@ -59,6 +62,7 @@ Text RtToText(const Bytes& value);
 Text RtToText(std::string_view value);
 Text RtToText(const char* value);
 int RtToInt(std::string_view text);
+int RtToInt(const char* text);  // keeps literals away from the bool overload
 int RtToInt(bool value);
 Bytes RtToBytes(std::string_view text);
 Bytes RtToBytes(int value);
@@ -81,8 +85,8 @@ struct RtTextBuf {
 void RtTextBufInit(RtTextBuf& buffer);
 void RtTextBufFree(RtTextBuf& buffer);
 void RtTextBufAppend(RtTextBuf& buffer, std::string_view text);
-void RtTextBufReplace(RtTextBuf& buffer, std::string_view oldText, std::string_view newText,
-                      int start = 1, int count = -1, bool caseSensitive = true);
+void RtTextBufReplace(RtTextBuf& buffer, std::string_view oldText, std::string_view newText, int start = 1,
+                      int count = -1, bool caseSensitive = true);
 int RtTextBufLength(const RtTextBuf& buffer);
 Text RtTextBufMid(const RtTextBuf& buffer, int start, int length);
 

@@ -1,0 +1,1 @@
+zav_bench(encoding LIBS foundation)

@@ -1,0 +1,1 @@
+zav_fuzz(library_decrypt LIBS libformat)

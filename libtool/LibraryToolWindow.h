@@ -1,0 +1,102 @@
+// 窗口_库开发, the library tool's window, and its handlers.
+//
+// The window edits one library: the tree 树型框1 (item 0 the library, its
+// children the categories), the command list 列表框1 mirroring gToolCommands,
+// the four command boxes kept in step by the comment template, and the
+// description box. It saves and opens project files (*.zva) and packs the
+// library file (*.zvl). Handlers go through the runtime's control operations
+// and dialogs, so the runtime's dialog test hook answers them in tests.
+// A handler that cannot do its work does nothing; the window shows no message,
+// except the question to save unsaved work when it is closed.
+//
+// User-interface thread only.
+#pragma once
+
+#include "ProjectFile.h"
+#include "RtDialogs.h"
+#include "RtDropTarget.h"
+#include "RtText.h"
+#include "RtTree.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTreeWidget;
+
+class LibraryToolWindow : public QWidget {
+public:
+    explicit LibraryToolWindow(QWidget* parent = nullptr);
+    ~LibraryToolWindow() override;
+
+    // --- handlers ---
+    void OnToolWindowCreated();
+    void OnToolWindowDestroyed();
+    void RefreshCategoryBox();
+    void OnTreeRightDown();
+    void AddCategory();
+    void DeleteCategory();
+    void SetLibraryName();
+    void ClearLibraryTree();
+    void AddCommand();
+    void OnListRightDown();
+    void ReadSelectedCommand();
+    void DeleteSelectedCommand();
+    void DeleteAllCommands();
+    void OnNameBoxLostFocus();
+    void OnCallFormatBoxLostFocus();
+    void OnEnglishNameBoxLostFocus();
+    void OnPackButton();
+    void OnSaveButton();
+    void OnOpenButton();
+    void OnTreeFileDropped(const Text& path);
+    // Opens project file content; false (and nothing changed) when refused.
+    bool OpenProjectBytes(const Bytes& bytes);
+
+    // True when the library differs from what was last saved or opened (or
+    // from the start state): closing then asks whether to save.
+    bool IsModified() const;
+
+    RtTreeBox& Tree() { return tree_; }
+    RtFileDialog& FileDialog() { return fileDialog_; }
+    QMenu* CategoryMenu() const { return categoryMenu_; }
+    QMenu* CommandMenu() const { return commandMenu_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateControls();
+    void CreateMenus();
+    // Runs the lost-focus handling of the box that has the focus, if any.
+    void FlushFocusedBox();
+    bool SaveThroughDialog();
+    LibraryProject CurrentProject() const;
+    void MarkUnmodified();
+
+    RtTreeBox tree_;
+    RtFileDialog fileDialog_;  // 通用对话框1
+    RtDropTarget dropTarget_;  // 拖放对象1
+    Text savedPlainText_;
+    QWidget* focusedBox_ = nullptr;  // the command box whose lost-focus handling is due
+
+    QTreeWidget* treeBox_ = nullptr;
+    QListWidget* listBox_ = nullptr;
+    QGroupBox* groupBox_ = nullptr;
+    QComboBox* categoryBox_ = nullptr;
+    QPushButton* addButton_ = nullptr;
+    QLineEdit* nameBox_ = nullptr;
+    QLineEdit* callFormatBox_ = nullptr;
+    QLineEdit* englishBox_ = nullptr;
+    QPlainTextEdit* commentBox_ = nullptr;
+    QPlainTextEdit* descriptionBox_ = nullptr;
+    QMenu* categoryMenu_ = nullptr;
+    QMenu* commandMenu_ = nullptr;
+};

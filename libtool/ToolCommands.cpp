@@ -1,0 +1,3 @@
+#include "ToolCommands.h"
+
+CommandList gToolCommands;

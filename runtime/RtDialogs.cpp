@@ -1,0 +1,322 @@
+#include "RtDialogs.h"
+
+#include "RtFiles.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QStringList>
+
+#include <deque>
+#include <optional>
+#include <mutex>
+
+namespace {
+
+QString Q(std::string_view gbk) { return QString::fromStdString(RtGbkToUtf8Text(gbk)); }
+Text G(const QString& s) { return RtUtf8ToGbkText(s.toStdString()); }
+
+struct Answer {
+    RtDialogKind kind = RtDialogKind::MessageBox;
+    int button = 0;
+    bool confirmed = false;
+    Text text;
+};
+
+struct Hook {
+    std::mutex mutex;
+    bool enabled = false;
+    std::deque<Answer> answers;
+    std::vector<RtDialogRecord> log;
+};
+
+Hook& TheHook() {
+    static Hook hook;
+    return hook;
+}
+
+// Under the hook: records the dialog and takes its answer, when the oldest
+// answer is of its kind. False when the hook is off (the dialog is shown).
+bool Hooked(const RtDialogRecord& record, std::optional<Answer>& answer) {
+    Hook& h = TheHook();
+    std::lock_guard lock(h.mutex);
+    if (!h.enabled) {
+        return false;
+    }
+    h.log.push_back(record);
+    if (!h.answers.empty() && h.answers.front().kind == record.kind) {
+        answer = h.answers.front();
+        h.answers.pop_front();
+    }
+    return true;
+}
+
+void Queue(Answer a) {
+    Hook& h = TheHook();
+    std::lock_guard lock(h.mutex);
+    h.enabled = true;
+    h.answers.push_back(std::move(a));
+}
+
+int CancelValueOf(int flags) {
+    switch (flags & 0x0F) {
+        case 1: return kRtIdCancel;
+        case 2: return kRtIdAbort;
+        case 3: return kRtIdCancel;
+        case 4: return kRtIdNo;
+        case 5: return kRtIdCancel;
+        default: return kRtIdOk;
+    }
+}
+
+bool HaveApplication() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
+// "desc|pattern|desc|pattern" -> Qt's "desc (pattern pattern)" entries.
+QStringList QtFilters(std::string_view filter) {
+    QStringList out;
+    const QStringList parts = Q(filter).split(QLatin1Char('|'));
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        out << parts[i] + QStringLiteral(" (") + patterns.trimmed() + QLatin1Char(')');
+    }
+    if (out.isEmpty() && parts.size() == 1 && !parts[0].isEmpty()) {
+        out << parts[0];
+    }
+    return out;
+}
+
+}  // namespace
+
+int RtMessageBox(std::string_view text, int flags, std::string_view title, QWidget* owner) {
+    RtDialogRecord record;
+    record.kind = RtDialogKind::MessageBox;
+    record.text = Text(text);
+    record.title = Text(title);
+    record.flags = flags;
+    std::optional<Answer> answer;
+    if (Hooked(record, answer)) {
+        return answer ? answer->button : CancelValueOf(flags);
+    }
+    if (!HaveApplication()) {
+        return CancelValueOf(flags);
+    }
+    QMessageBox box(owner);
+    box.setWindowTitle(Q(title));
+    box.setText(Q(text));
+    switch (flags & 0xF0) {
+        case 16: box.setIcon(QMessageBox::Critical); break;
+        case 32: box.setIcon(QMessageBox::Question); break;
+        case 48: box.setIcon(QMessageBox::Warning); break;
+        case 64: box.setIcon(QMessageBox::Information); break;
+        default: break;
+    }
+    struct Choice {
+        QMessageBox::StandardButton button;
+        int id;
+    };
+    std::vector<Choice> choices;
+    switch (flags & 0x0F) {
+        case 1: choices = {{QMessageBox::Ok, kRtIdOk}, {QMessageBox::Cancel, kRtIdCancel}}; break;
+        case 2:
+            choices = {{QMessageBox::Abort, kRtIdAbort}, {QMessageBox::Retry, kRtIdRetry},
+                       {QMessageBox::Ignore, kRtIdIgnore}};
+            break;
+        case 3:
+            choices = {{QMessageBox::Yes, kRtIdYes}, {QMessageBox::No, kRtIdNo}, {QMessageBox::Cancel, kRtIdCancel}};
+            break;
+        case 4: choices = {{QMessageBox::Yes, kRtIdYes}, {QMessageBox::No, kRtIdNo}}; break;
+        case 5: choices = {{QMessageBox::Retry, kRtIdRetry}, {QMessageBox::Cancel, kRtIdCancel}}; break;
+        default: choices = {{QMessageBox::Ok, kRtIdOk}}; break;
+    }
+    QMessageBox::StandardButtons buttons;
+    for (const Choice& c : choices) {
+        buttons |= c.button;
+    }
+    box.setStandardButtons(buttons);
+    const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+    for (const Choice& c : choices) {
+        if (c.button == pressed) {
+            return c.id;
+        }
+    }
+    return CancelValueOf(flags);
+}
+
+bool RtInputBox(std::string_view prompt, std::string_view title, std::string_view initialText, Text& text,
+                QWidget* owner) {
+    RtDialogRecord record;
+    record.kind = RtDialogKind::InputBox;
+    record.text = Text(prompt);
+    record.title = Text(title);
+    record.initialText = Text(initialText);
+    std::optional<Answer> answer;
+    if (Hooked(record, answer)) {
+        if (answer && answer->confirmed) {
+            text = answer->text;
+            return true;
+        }
+        return false;
+    }
+    if (!HaveApplication()) {
+        return false;
+    }
+    bool ok = false;
+    const QString entered =
+        QInputDialog::getText(owner, Q(title), Q(prompt), QLineEdit::Normal, Q(initialText), &ok);
+    if (!ok) {
+        return false;
+    }
+    text = G(entered);
+    return true;
+}
+
+bool RtShowFileDialog(RtFileDialog& dialog, QWidget* owner) {
+    RtDialogRecord record;
+    record.kind = RtDialogKind::FileDialog;
+    record.title = dialog.Title;
+    record.flags = dialog.Kind;
+    record.initialText = dialog.FileName;
+    record.filter = dialog.Filter;
+    record.initialFolder = dialog.InitialFolder;
+    record.defaultExtension = dialog.DefaultExtension;
+    std::optional<Answer> answer;
+    if (Hooked(record, answer)) {
+        if (answer && answer->confirmed) {
+            dialog.FileName = answer->text;
+            return true;
+        }
+        return false;
+    }
+    if (!HaveApplication()) {
+        return false;
+    }
+    QFileDialog fd(owner, Q(dialog.Title));
+    fd.setOption(QFileDialog::DontUseNativeDialog, true);
+    fd.setAcceptMode(dialog.Kind == 1 ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    fd.setFileMode(dialog.Kind == 1 ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    const QStringList filters = QtFilters(dialog.Filter);
+    if (!filters.isEmpty()) {
+        fd.setNameFilters(filters);
+    }
+    if (!dialog.InitialFolder.empty()) {
+        fd.setDirectory(Q(dialog.InitialFolder));
+    }
+    if (!dialog.DefaultExtension.empty()) {
+        fd.setDefaultSuffix(Q(dialog.DefaultExtension));
+    }
+    if (!dialog.FileName.empty()) {
+        fd.selectFile(Q(dialog.FileName));
+    }
+    if (fd.exec() != QDialog::Accepted || fd.selectedFiles().isEmpty()) {
+        return false;
+    }
+    dialog.FileName = G(fd.selectedFiles().first());
+    return true;
+}
+
+bool RtPopupMenu(QWidget* window, QMenu* menu) {
+    if (!menu) {
+        return false;
+    }
+    RtDialogRecord record;
+    record.kind = RtDialogKind::PopupMenu;
+    QStringList captions;
+    for (QAction* a : menu->actions()) {
+        if (a->isVisible() && !a->isSeparator()) {
+            captions << a->text();
+        }
+    }
+    record.text = G(captions.join(QLatin1Char('\n')));
+    record.title = G(menu->title());
+    std::optional<Answer> answer;
+    if (Hooked(record, answer)) {
+        if (!answer || answer->text.empty()) {
+            return false;
+        }
+        const QString wanted = Q(answer->text);
+        for (QAction* a : menu->actions()) {
+            if (!a->isVisible() || !a->isEnabled() || a->isSeparator()) {
+                continue;
+            }
+            QString plain = a->text();
+            plain.remove(QLatin1Char('&'));
+            if (a->text() == wanted || plain == wanted) {
+                a->trigger();
+                return true;
+            }
+        }
+        return false;
+    }
+    if (!HaveApplication()) {
+        return false;
+    }
+    (void)window;
+    return menu->exec(QCursor::pos() + QPoint(3, 3)) != nullptr;
+}
+
+void RtTestEnableDialogHook(bool on) {
+    Hook& h = TheHook();
+    std::lock_guard lock(h.mutex);
+    h.enabled = on;
+}
+
+bool RtTestDialogHookEnabled() {
+    Hook& h = TheHook();
+    std::lock_guard lock(h.mutex);
+    return h.enabled;
+}
+
+void RtTestAnswerMessageBox(int button) {
+    Answer a;
+    a.kind = RtDialogKind::MessageBox;
+    a.button = button;
+    Queue(std::move(a));
+}
+
+void RtTestAnswerInputBox(bool confirmed, std::string_view text) {
+    Answer a;
+    a.kind = RtDialogKind::InputBox;
+    a.confirmed = confirmed;
+    a.text = Text(text);
+    Queue(std::move(a));
+}
+
+void RtTestAnswerFileDialog(bool confirmed, std::string_view fileName) {
+    Answer a;
+    a.kind = RtDialogKind::FileDialog;
+    a.confirmed = confirmed;
+    a.text = Text(fileName);
+    Queue(std::move(a));
+}
+
+void RtTestAnswerPopupMenu(std::string_view caption) {
+    Answer a;
+    a.kind = RtDialogKind::PopupMenu;
+    a.confirmed = true;
+    a.text = Text(caption);
+    Queue(std::move(a));
+}
+
+int RtTestPendingAnswers() {
+    Hook& h = TheHook();
+    std::lock_guard lock(h.mutex);
+    return static_cast<int>(h.answers.size());
+}
+
+std::vector<RtDialogRecord> RtTestDialogLog() {
+    Hook& h = TheHook();
+    std::lock_guard lock(h.mutex);
+    return h.log;
+}
+
+void RtTestClearDialogs() {
+    Hook& h = TheHook();
+    std::lock_guard lock(h.mutex);
+    h.log.clear();
+    h.answers.clear();
+}

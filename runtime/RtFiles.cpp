@@ -1,0 +1,349 @@
+#include "RtFiles.h"
+
+#include <QStandardPaths>
+#include <QString>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+// Converts between code sets; strict = false writes "?" for what cannot be
+// converted and goes on, strict = true fails on it.
+std::optional<std::string> Convert(const char* to, const char* from, std::string_view in, bool strict) {
+    std::string out;
+    if (in.empty()) {
+        return out;
+    }
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        return std::nullopt;
+    }
+    out.resize(in.size() * 4 + 8);
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = in.size();
+    char* dst = out.data();
+    size_t dstLeft = out.size();
+    bool failed = false;
+    while (srcLeft > 0) {
+        if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<size_t>(-1)) {
+            continue;
+        }
+        if (errno == E2BIG) {
+            const size_t used = out.size() - dstLeft;
+            out.resize(out.size() * 2);
+            dst = out.data() + used;
+            dstLeft = out.size() - used;
+            continue;
+        }
+        if (strict) {
+            failed = true;
+            break;
+        }
+        // Skip one character of the input: a GBK lead byte takes its trail
+        // byte, a UTF-8 lead byte its continuation bytes.
+        size_t step = 1;
+        const auto lead = static_cast<unsigned char>(*src);
+        if (std::string_view(from) == "UTF-8") {
+            while (step < srcLeft && (static_cast<unsigned char>(src[step]) & 0xC0) == 0x80) {
+                ++step;
+            }
+        } else if (lead >= 0x81 && lead <= 0xFE && srcLeft >= 2) {
+            step = 2;
+        }
+        src += step;
+        srcLeft -= step;
+        if (dstLeft < 1) {
+            const size_t used = out.size() - dstLeft;
+            out.resize(out.size() * 2);
+            dst = out.data() + used;
+            dstLeft = out.size() - used;
+        }
+        *dst++ = '?';
+        --dstLeft;
+    }
+    iconv_close(cd);
+    if (failed) {
+        return std::nullopt;
+    }
+    out.resize(out.size() - dstLeft);
+    return out;
+}
+
+// The file-system form of a GBK path; nullopt when it has none (or holds a zero byte).
+std::optional<std::string> FsPath(std::string_view path) {
+    if (path.empty() || path.find('\0') != std::string_view::npos) {
+        return std::nullopt;
+    }
+    return Convert("UTF-8", "CP936", path, true);
+}
+
+struct Enumeration {
+    TextArray names;
+    size_t next = 0;
+    bool active = false;
+};
+
+thread_local Enumeration tEnumeration;
+
+bool MatchMask(const std::string& mask, const std::string& name) {
+    if (mask == "*.*" || mask == "*") {
+        return true;
+    }
+    return fnmatch(mask.c_str(), name.c_str(), 0) == 0;
+}
+
+std::string LowerAscii(std::string s) {
+    for (char& c : s) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return s;
+}
+
+}  // namespace
+
+std::string RtGbkToUtf8Text(std::string_view gbk) {
+    return Convert("UTF-8", "CP936", gbk, false).value_or(std::string());
+}
+
+Text RtUtf8ToGbkText(std::string_view utf8) {
+    return Convert("CP936", "UTF-8", utf8, false).value_or(std::string());
+}
+
+Bytes RtReadFile(std::string_view path) {
+    Bytes out;
+    const auto fs = FsPath(path);
+    if (!fs) {
+        return out;
+    }
+    FILE* f = std::fopen(fs->c_str(), "rb");
+    if (!f) {
+        return out;
+    }
+    struct stat st {};
+    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        return out;
+    }
+    unsigned char buffer[65536];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+        out.insert(out.end(), buffer, buffer + n);
+    }
+    const bool error = std::ferror(f) != 0;
+    std::fclose(f);
+    if (error) {
+        out.clear();
+    }
+    return out;
+}
+
+bool RtWriteFile(std::string_view path, std::string_view bytes) {
+    const auto fs = FsPath(path);
+    if (!fs) {
+        return false;
+    }
+    FILE* f = std::fopen(fs->c_str(), "wb");
+    if (!f) {
+        return false;
+    }
+    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = (std::fclose(f) == 0) && ok;
+    return ok;
+}
+
+bool RtWriteFile(std::string_view path, const Bytes& bytes) {
+    return RtWriteFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+bool RtFileExists(std::string_view path) {
+    const auto fs = FsPath(path);
+    struct stat st {};
+    return fs && stat(fs->c_str(), &st) == 0;
+}
+
+bool RtIsFolder(std::string_view path) {
+    const auto fs = FsPath(path);
+    struct stat st {};
+    return fs && stat(fs->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool RtDeleteFile(std::string_view path) {
+    const auto fs = FsPath(path);
+    struct stat st {};
+    if (!fs || lstat(fs->c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+        return false;
+    }
+    return unlink(fs->c_str()) == 0;
+}
+
+bool RtCreateFolder(std::string_view path) {
+    auto fs = FsPath(path);
+    if (!fs) {
+        return false;
+    }
+    std::string p = *fs;
+    while (p.size() > 1 && p.back() == '/') {
+        p.pop_back();
+    }
+    for (size_t i = 1; i <= p.size(); ++i) {
+        if (i == p.size() || p[i] == '/') {
+            const std::string part = p.substr(0, i);
+            struct stat st {};
+            if (stat(part.c_str(), &st) == 0) {
+                if (!S_ISDIR(st.st_mode)) {
+                    return false;
+                }
+                continue;
+            }
+            if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
+                return false;
+            }
+        }
+    }
+    return RtIsFolder(path);
+}
+
+bool RtCopyFile(std::string_view from, std::string_view to) {
+    if (!RtIsFolder(from) && RtFileExists(from)) {
+        const Bytes data = RtReadFile(from);
+        if (data.empty()) {
+            // An empty source is copied as an empty file; an unreadable one fails.
+            const auto fs = FsPath(from);
+            if (!fs || access(fs->c_str(), R_OK) != 0) {
+                return false;
+            }
+        }
+        return RtWriteFile(to, data);
+    }
+    return false;
+}
+
+Text RtSpecialFolder(int which) {
+    if (which != 3) {
+        return {};
+    }
+    QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (desktop.isEmpty()) {
+        desktop = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+    }
+    Text folder = RtUtf8ToGbkText(desktop.toStdString());
+    if (folder.empty() || folder.back() != '/') {
+        folder += '/';
+    }
+    return folder;
+}
+
+namespace {
+std::string ExecutablePath() {
+    char buffer[PATH_MAX + 1];
+    const ssize_t n = readlink("/proc/self/exe", buffer, PATH_MAX);
+    if (n <= 0) {
+        return {};
+    }
+    return std::string(buffer, static_cast<size_t>(n));
+}
+}  // namespace
+
+Text RtGetProgramFolder() {
+    const std::string exe = ExecutablePath();
+    const size_t slash = exe.rfind('/');
+    if (slash == std::string::npos) {
+        return {};
+    }
+    return RtUtf8ToGbkText(exe.substr(0, slash));
+}
+
+Text RtGetProgramFileName() {
+    const std::string exe = ExecutablePath();
+    const size_t slash = exe.rfind('/');
+    return RtUtf8ToGbkText(slash == std::string::npos ? exe : exe.substr(slash + 1));
+}
+
+TextArray RtListFolder(std::string_view folder, std::string_view mask, int attributes) {
+    TextArray result;
+    std::string dirPath = folder.empty() ? std::string(".") : std::string();
+    if (!folder.empty()) {
+        const auto fs = FsPath(folder);
+        if (!fs) {
+            return result;
+        }
+        dirPath = *fs;
+    }
+    const auto fsMask = mask.empty() ? std::optional<std::string>("*") : Convert("UTF-8", "CP936", mask, true);
+    if (!fsMask) {
+        return result;
+    }
+    DIR* dir = opendir(dirPath.c_str());
+    if (!dir) {
+        return result;
+    }
+    const bool wantFolders = (attributes & kRtFileAttrFolder) != 0;
+    std::vector<std::pair<std::string, Text>> found;
+    while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        std::string full = dirPath;
+        if (full.back() != '/') {
+            full += '/';
+        }
+        full += name;
+        struct stat st {};
+        if (stat(full.c_str(), &st) != 0) {
+            continue;
+        }
+        if (S_ISDIR(st.st_mode) != wantFolders) {
+            continue;
+        }
+        if (!MatchMask(LowerAscii(*fsMask), LowerAscii(name))) {
+            continue;
+        }
+        const auto gbk = Convert("CP936", "UTF-8", name, true);
+        if (!gbk) {
+            continue;  // a name this system cannot spell
+        }
+        found.emplace_back(LowerAscii(*gbk), *gbk);
+    }
+    closedir(dir);
+    std::sort(found.begin(), found.end());
+    for (auto& f : found) {
+        result.push_back(std::move(f.second));
+    }
+    return result;
+}
+
+Text RtFindFile(std::string_view pattern, int attributes) {
+    // Split "folder/mask" at the last "/"; a GBK trail byte is never "/".
+    const size_t slash = pattern.rfind('/');
+    std::string_view folder = slash == std::string_view::npos ? std::string_view() : pattern.substr(0, slash + 1);
+    std::string_view mask = slash == std::string_view::npos ? pattern : pattern.substr(slash + 1);
+    tEnumeration.names = RtListFolder(folder, mask, attributes);
+    tEnumeration.next = 0;
+    tEnumeration.active = true;
+    return RtFindFile();
+}
+
+Text RtFindFile() {
+    if (!tEnumeration.active || tEnumeration.next >= tEnumeration.names.size()) {
+        RtFindClose();
+        return {};
+    }
+    return tEnumeration.names[tEnumeration.next++];
+}
+
+void RtFindClose() {
+    tEnumeration.names.clear();
+    tEnumeration.next = 0;
+    tEnumeration.active = false;
+}

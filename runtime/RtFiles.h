@@ -1,0 +1,54 @@
+// Files and folders.
+//
+// Paths are GBK texts with "/" as separator; they reach the file system as
+// UTF-8, converted here (a path that has no UTF-8 form fails like a missing
+// file). Relative paths are taken from the current folder. Failures are
+// return values: empty bytes, false, "".
+//
+// Every routine is safe to call from any thread at once; an RtFindFile
+// enumeration belongs to the thread that started it.
+#pragma once
+
+#include "RtText.h"
+
+// The whole file; empty when it cannot be read (or is empty).
+Bytes RtReadFile(std::string_view path);
+// Creates or truncates the file and writes the bytes (an empty byte set leaves
+// a file of zero bytes). False when the file cannot be written.
+bool RtWriteFile(std::string_view path, const Bytes& bytes);
+bool RtWriteFile(std::string_view path, std::string_view bytes);
+
+bool RtFileExists(std::string_view path);  // a file or a folder
+bool RtIsFolder(std::string_view path);
+bool RtDeleteFile(std::string_view path);
+// Creates the folder and any missing folders above it; true when it exists afterwards.
+bool RtCreateFolder(std::string_view path);
+bool RtCopyFile(std::string_view from, std::string_view to);
+
+// Special folders: 3 = the user's desktop folder. The result ends with "/";
+// "" for an unknown number.
+Text RtSpecialFolder(int which);
+// The folder of the running program, without a trailing "/".
+Text RtGetProgramFolder();
+// The name of the running program's file, without its folder.
+Text RtGetProgramFileName();
+
+// --- folder enumeration ---
+constexpr int kRtFileAttrFolder = 16;
+// RtFindFile(folder + mask, attributes) starts an enumeration of the folder's
+// entries that match the mask ("*" any run, "?" one character; "*.*" matches
+// every name) and gives the first name (without its folder); RtFindFile()
+// gives the next one; "" ends it. With kRtFileAttrFolder only folders are
+// listed, "." and ".." included; without it only entries that are not folders.
+// Names come in byte order of their lower-cased form. RtFindClose ends an
+// enumeration early (a new RtFindFile(pattern) also replaces the old one).
+Text RtFindFile(std::string_view pattern, int attributes = 0);
+Text RtFindFile();
+void RtFindClose();
+// The same listing in one call.
+TextArray RtListFolder(std::string_view folder, std::string_view mask, int attributes = 0);
+
+// --- encodings of paths and of the widgets' texts ---
+// GBK -> UTF-8 and back. Characters without a form in the target become "?".
+std::string RtGbkToUtf8Text(std::string_view gbk);
+Text RtUtf8ToGbkText(std::string_view utf8);

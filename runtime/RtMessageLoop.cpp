@@ -1,0 +1,10 @@
+#include "RtMessageLoop.h"
+
+#include <QApplication>
+
+int RtMessageLoop() {
+    if (!QCoreApplication::instance()) {
+        return 0;
+    }
+    return QCoreApplication::exec();
+}

@@ -1,0 +1,82 @@
+// What the environment reads back from a packed library: the XML reader over
+// the decrypted document gives the names, English names, comments and the
+// description that were packed.
+#include "LibraryKeys.h"
+#include "PackedLibrary.h"
+#include "RtCrypt.h"
+#include "RtXml.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+RtXmlDocument LoadPacked(const Bytes& file) {
+    RtXmlDocument doc;
+    EXPECT_TRUE(RtXmlLoad(doc, RtCryptDecrypt(file, LibraryKey())));
+    return doc;
+}
+
+TEST(LibraryReading, ReaderGivesBackWhatWasPacked) {
+    const Text core = "\xBA\xCB\xD0\xC4\xD6\xA7\xB3\xD6\xBF\xE2";  // the core library's name
+    const CommandList commands = {
+        {"a", "a()", "fa", "line 1\r\n\r\nline 3 & <x>", "T"},
+        {"b", "b()", "", "", "T"},
+        {"\xC3\xFC\xC1\xEE", "c()", "f'c\"", "\xD7\xA2\xCA\xCD", "N"},
+    };
+    RtXmlDocument doc = LoadPacked(PackLibrary(core, "Copyright\r\n2024", {"T", "N", "E"}, commands));
+
+    EXPECT_EQ(RtXmlRootName(doc), core);
+    EXPECT_EQ(RtXmlNodeName(doc), core);
+    TextArray names;
+    EXPECT_EQ(RtXmlChildNames(doc, core, names), 3);
+    EXPECT_EQ(names, (TextArray{"T", "N", "E"}));
+    EXPECT_EQ(RtXmlChildNames(doc, core + "/T/", names), 2);
+    EXPECT_EQ(names, (TextArray{"a", "b"}));
+    EXPECT_EQ(RtXmlChildNames(doc, core + "/E/", names), 0);
+
+    EXPECT_EQ(RtXmlNodeText(doc, core + "/T/a/"), "fa");
+    EXPECT_EQ(RtXmlNodeText(doc, core + "/T/a/F1/"), "line 1\r\n\r\nline 3 & <x>");
+    EXPECT_EQ(RtXmlNodeText(doc, core + "/T/b"), "");
+    EXPECT_EQ(RtXmlNodeText(doc, core + "/T/b/F1"), "");
+    EXPECT_EQ(RtXmlNodeText(doc, core + "/N/\xC3\xFC\xC1\xEE"), "f'c\"");
+    EXPECT_EQ(RtXmlNodeText(doc, core + "/N/\xC3\xFC\xC1\xEE/F1"), "\xD7\xA2\xCA\xCD");
+    EXPECT_EQ(RtXmlNodeText(doc, core + "/T"), "");
+    EXPECT_EQ(RtXmlNodeText(doc, "@1"), "\r\nCopyright\r\n2024");
+    EXPECT_EQ(RtXmlNodeText(doc, "@1/@2/@1/@1"), "\xD7\xA2\xCA\xCD");
+
+    Text text = "stale";
+    EXPECT_FALSE(RtXmlNodeText(doc, core + "/X", text));
+    EXPECT_EQ(text, "");
+    EXPECT_TRUE(RtXmlNodeText(doc, core + "/T/a", text));
+    EXPECT_EQ(text, "fa");
+}
+
+TEST(LibraryReading, DescriptionWithoutCategoriesAndEmptyDescription) {
+    RtXmlDocument doc = LoadPacked(PackLibrary("L", "only text", {}, {}));
+    EXPECT_EQ(RtXmlNodeText(doc, "@1"), "\r\nonly text");
+    doc = LoadPacked(PackLibrary("L", "", {"C"}, {}));
+    EXPECT_EQ(RtXmlNodeText(doc, "L"), "\r\n");
+}
+
+TEST(LibraryReading, EnglishNameLineFollowsTheStartTag) {
+    // The line-oriented reader takes the text after "<name>" up to CR LF.
+    const Bytes plain = RtCryptDecrypt(PackLibrary("L", "d", {"C"}, {{"cmd", "", "str_&amp", "c", "C"}}), LibraryKey());
+    const std::string text(plain.begin(), plain.end());
+    EXPECT_NE(text.find("<cmd>str_&amp;amp\r\n\t\t\t<F1>"), std::string::npos);
+}
+
+TEST(LibraryReading, WhatDoesNotParseLeavesNoDocument) {
+    RtXmlDocument doc = LoadPacked(PackLibrary("L", "d", {"C"}, {}));
+    ASSERT_EQ(RtXmlRootName(doc), "L");
+    EXPECT_FALSE(RtXmlLoad(doc, RtCryptDecrypt(PackLibrary("L", "d", {"a/b"}, {}), LibraryKey())));
+    EXPECT_EQ(RtXmlRootName(doc), "");
+    EXPECT_EQ(RtXmlNodeText(doc, "@1"), "");
+    TextArray names{"x"};
+    EXPECT_EQ(RtXmlChildNames(doc, "L", names), 0);
+    EXPECT_TRUE(names.empty());
+    EXPECT_FALSE(RtXmlLoad(doc, {}));
+    RtXmlFree(doc);
+    EXPECT_EQ(RtXmlRootName(doc), "");
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+// Combo box, list box and edit box operations: 0-based indexes, "" outside
+// the items (-1 included), selections, CR LF in multi-line boxes.
+#include "GbkLiteral.h"
+#include "RtControls.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "controls_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+TEST(ComboBox, IndexesItemsFromZeroAndReadsNothingOutside) {
+    App();
+    QComboBox box;
+    EXPECT_EQ(RtComboSelection(&box), -1);
+    EXPECT_EQ(RtComboAddItem(&box, GBK("分类一"), 1), 0);
+    EXPECT_EQ(RtComboAddItem(&box, GBK("分类二"), 1), 1);
+    EXPECT_EQ(RtComboSelection(&box), -1);  // adding selects nothing
+    EXPECT_EQ(RtComboCount(&box), 2);
+    EXPECT_EQ(RtComboItemText(&box, 1), GBK("分类二"));
+    EXPECT_EQ(RtComboItemValue(&box, 1), 1);
+    for (int outside : {-1, 2, 100}) {
+        EXPECT_EQ(RtComboItemText(&box, outside), "");
+    }
+    RtComboSetSelection(&box, 1);
+    EXPECT_EQ(RtComboSelection(&box), 1);
+    RtComboSetSelection(&box, 5);
+    EXPECT_EQ(RtComboSelection(&box), -1);
+    RtComboClear(&box);
+    EXPECT_EQ(RtComboCount(&box), 0);
+    RtComboSetSelection(&box, 0);  // an empty box stays without selection
+    EXPECT_EQ(RtComboSelection(&box), -1);
+    EXPECT_EQ(RtComboItemText(&box, RtComboSelection(&box)), "");
+}
+
+TEST(ComboBox, ATypedTextIsNoSelection) {
+    App();
+    QComboBox box;
+    box.setEditable(true);
+    RtComboAddItem(&box, "a");
+    RtComboSetSelection(&box, 0);
+    EXPECT_EQ(RtComboSelection(&box), 0);
+    RtComboSetContent(&box, "typed");
+    EXPECT_EQ(RtComboContent(&box), "typed");
+    EXPECT_EQ(RtComboSelection(&box), -1);
+}
+
+TEST(ListBox, AddsReadsAndDeletesLines) {
+    App();
+    QListWidget box;
+    EXPECT_EQ(RtListBoxAddItem(&box, GBK("命令一")), 0);
+    EXPECT_EQ(RtListBoxAddItem(&box, GBK("命令二"), 7), 1);
+    RtListBoxAddItem(&box, GBK("命令三"));
+    EXPECT_EQ(RtListBoxSelection(&box), -1);
+    EXPECT_EQ(RtListBoxItemText(&box, -1), "");
+    EXPECT_EQ(RtListBoxItemText(&box, 3), "");
+    EXPECT_EQ(RtListBoxItemValue(&box, 1), 7);
+    RtListBoxSetSelection(&box, 1);
+    EXPECT_EQ(RtListBoxSelection(&box), 1);
+    EXPECT_TRUE(RtListBoxDeleteItem(&box, 1));
+    EXPECT_EQ(RtListBoxSelection(&box), -1);  // the selected line went
+    EXPECT_EQ(RtListBoxItemText(&box, 1), GBK("命令三"));
+    EXPECT_FALSE(RtListBoxDeleteItem(&box, -1));
+    EXPECT_FALSE(RtListBoxDeleteItem(&box, 2));
+    RtListBoxClear(&box);
+    EXPECT_EQ(RtListBoxCount(&box), 0);
+}
+
+TEST(EditBox, MultiLineContentKeepsCrLf) {
+    App();
+    QPlainTextEdit multi;
+    const Text comment = GBK("调用格式： 【命令内容的内容】\r\n\r\n英文名称： 【命令英文的内容】\r\n\r\n解释：\r\n");
+    RtEditSetContent(&multi, comment);
+    EXPECT_EQ(RtEditContent(&multi), comment);
+    RtEditAppendText(&multi, "x\r\n");
+    EXPECT_EQ(RtEditContent(&multi), comment + "x\r\n");
+    QLineEdit line;
+    RtEditSetContent(&line, GBK("函数名"));
+    EXPECT_EQ(RtEditContent(&line), GBK("函数名"));
+    EXPECT_EQ(RtEditContent(nullptr), "");
+}
+
+}  // namespace
