@@ -1,0 +1,99 @@
+// The translator's command-name search: finds, in a GBK text, the leftmost
+// command name that stands between two boundary characters, choosing among
+// names that fit at the same place the first one in catalogue order. This is
+// the match that the alternation "[^A-Za-z0-9\u4e00-\u9fa5](name1|name2|...)
+// [^A-Za-z0-9\u4e00-\u9fa5]" of the regular-expression engine (RegexEngine,
+// IgnoreCase) would give, at a speed independent of the number of names.
+//
+// Characters are read as the engine decodes GBK (code page 936: a lead byte
+// 0x81..0xFE with a trail byte 0x40..0xFE other than 0x7F is one character,
+// every other byte is one character of its own). Letters are compared the way
+// the engine folds them without case (full-width and other non-ASCII letters
+// included); the boundary characters are those the engine's class gives, that
+// is every character except A-Z, a-z, 0-9 and U+4E00..U+9FA5. Both tables are
+// taken from the engine itself the first time a matcher is built.
+//
+// A NameMatcher is immutable after construction and may be shared by several
+// threads at once.
+#pragma once
+
+#include "RtText.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace gbkchar {
+
+// Bytes of the character at p (1 or 2) as the engine decodes them.
+inline std::size_t Length(const unsigned char* p, std::size_t remaining) {
+    if (p[0] >= 0x81 && p[0] <= 0xFE && remaining >= 2) {
+        const unsigned char t = p[1];
+        if (t >= 0x40 && t <= 0xFE && t != 0x7F) return 2;
+    }
+    return 1;
+}
+
+// Code of the character at p: the byte itself, or lead * 256 + trail.
+inline std::uint32_t Code(const unsigned char* p, std::size_t length) {
+    return length == 2 ? (std::uint32_t(p[0]) << 8 | p[1]) : p[0];
+}
+
+// Per character code: bits 0..15 the folded form (one UTF-16 unit that stands
+// for all characters the engine matches without case), bit 16 set for a
+// boundary character.
+const std::uint32_t* InfoTable();
+constexpr std::uint32_t kBoundaryBit = 1u << 16;
+
+inline std::uint16_t Fold(std::uint32_t info) { return static_cast<std::uint16_t>(info & 0xFFFF); }
+inline bool IsBoundary(std::uint32_t info) { return (info & kBoundaryBit) != 0; }
+
+}  // namespace gbkchar
+
+class NameMatcher {
+public:
+    // Builds the matcher from the command names in catalogue order; empty
+    // names are left out.
+    explicit NameMatcher(const TextArray& names);
+
+    // True when no name can ever match.
+    bool Empty() const { return nodes_.size() <= 1; }
+
+    struct Match {
+        std::size_t begin = 0;  // first byte of the name
+        std::size_t end = 0;    // byte after the name (the closing boundary character)
+        int terminal = -1;      // id of the matched name's folded form, 0 .. TerminalCount() - 1
+    };
+
+    // Searches text, which is taken to have a boundary character after its
+    // end. The opening boundary character is the character at `from` or a
+    // later one; with leadingBoundary (and from == 0) a boundary character
+    // before the text opens as well. `from` must be a character start.
+    bool Find(std::string_view text, std::size_t from, bool leadingBoundary, Match& match) const;
+
+    // Number of distinct folded name forms (ids of Match::terminal).
+    int TerminalCount() const { return terminalCount_; }
+
+private:
+    struct Node {
+        std::int32_t subtreeMin;  // smallest catalogue index ending in this subtree
+        std::int32_t ownIndex;    // smallest catalogue index ending here, or kNone
+        std::int32_t terminal;    // id of the folded form ending here, or -1
+    };
+    static constexpr std::int32_t kNone = 0x7FFFFFFF;
+
+    std::int32_t Child(std::int32_t node, std::uint16_t key) const;
+    std::int32_t AddChild(std::int32_t node, std::uint16_t key);
+    void Grow();
+    bool TryAt(std::string_view text, std::size_t start, Match& match) const;
+
+    std::vector<Node> nodes_;            // node 0 is the root
+    std::vector<std::int32_t> first_;    // folded first character -> node, -1 when none
+    std::vector<std::uint64_t> inner_;   // bit set of folded characters used after the first
+    // Open-addressed transitions (node, key) -> child for all but the first level.
+    std::vector<std::uint64_t> slotKeys_;
+    std::vector<std::int32_t> slotChildren_;
+    std::size_t slotCount_ = 0;
+    int terminalCount_ = 0;
+};
