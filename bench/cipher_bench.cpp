@@ -37,7 +37,8 @@ void BM_RtCryptDecrypt(benchmark::State& state) {
         Bytes plain = RtCryptDecrypt(file, LibraryKey());
         benchmark::DoNotOptimize(plain.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(file.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(file.size()));
     state.counters["file_bytes"] = static_cast<double>(file.size());
 }
 
@@ -51,7 +52,8 @@ void BM_NettleDesEcbDecrypt(benchmark::State& state) {
         des_decrypt(&ctx, file.size(), out.data(), file.data());
         benchmark::DoNotOptimize(out.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(file.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(file.size()));
 }
 
 void BM_RtCryptEncrypt(benchmark::State& state) {
@@ -60,7 +62,8 @@ void BM_RtCryptEncrypt(benchmark::State& state) {
         Bytes cipher = RtCryptEncrypt(plain, LibraryKey());
         benchmark::DoNotOptimize(cipher.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(plain.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(plain.size()));
 }
 
 }  // namespace

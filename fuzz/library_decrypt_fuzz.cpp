@@ -39,7 +39,8 @@ void Read(const Bytes& plain) {
         }
     }
     // Paths made of the document's own bytes.
-    (void)RtXmlNodeText(doc, Text(reinterpret_cast<const char*>(plain.data()), plain.size() < 64 ? plain.size() : 64));
+    (void)RtXmlNodeText(
+        doc, Text(reinterpret_cast<const char*>(plain.data()), plain.size() < 64 ? plain.size() : 64));
     RtXmlFree(doc);
 }
 
@@ -59,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const Bytes cipher = RtCryptEncrypt(rest, LibraryKey());
-    if (rest.empty() != cipher.empty() || cipher.size() % 8 != 0 || RtCryptDecrypt(cipher, LibraryKey()) != rest) {
+    if (rest.empty() != cipher.empty() || cipher.size() % 8 != 0 ||
+        RtCryptDecrypt(cipher, LibraryKey()) != rest) {
         std::abort();
     }
     Read(rest);

@@ -68,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(file.size() % 8 == 0);
     const Bytes plain = RtCryptDecrypt(file, LibraryKey());
     Check(plain == LayOutLibrary(name, description, categories, commands));
-    Check(plain.size() > kDecl.size() + 2 && std::string_view(reinterpret_cast<const char*>(plain.data()), kDecl.size()) == kDecl);
+    Check(plain.size() > kDecl.size() + 2 &&
+          std::string_view(reinterpret_cast<const char*>(plain.data()), kDecl.size()) == kDecl);
     Check(plain[kDecl.size()] == '\r' && plain[kDecl.size() + 1] == '\n' && plain.back() == '>');
 
     // Whatever was written, reading it must be safe.

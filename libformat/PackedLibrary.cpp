@@ -61,18 +61,32 @@ void AppendEscaped(Bytes& out, std::string_view text) {
         }
         std::string_view entity;
         switch (b) {
-            case '&': entity = "&amp;"; break;
-            case '<': entity = "&lt;"; break;
-            case '>': entity = "&gt;"; break;
-            case '"': entity = "&quot;"; break;
-            case '\'': entity = "&apos;"; break;
-            default: out.push_back(b); continue;
+            case '&':
+                entity = "&amp;";
+                break;
+            case '<':
+                entity = "&lt;";
+                break;
+            case '>':
+                entity = "&gt;";
+                break;
+            case '"':
+                entity = "&quot;";
+                break;
+            case '\'':
+                entity = "&apos;";
+                break;
+            default:
+                out.push_back(b);
+                continue;
         }
         out.insert(out.end(), entity.begin(), entity.end());
     }
 }
 
-void AppendRaw(Bytes& out, std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
+void AppendRaw(Bytes& out, std::string_view text) {
+    out.insert(out.end(), text.begin(), text.end());
+}
 
 void AppendLineStart(Bytes& out, int depth) {
     out.push_back('\r');
@@ -176,7 +190,9 @@ Bytes RtXmlGetBytes(const LibraryDocument& document) {
     return out;
 }
 
-void RtXmlDestroy(LibraryDocument& document) { document.root.reset(); }
+void RtXmlDestroy(LibraryDocument& document) {
+    document.root.reset();
+}
 
 Bytes LayOutLibrary(std::string_view name, std::string_view description, const TextArray& categories,
                     const CommandList& commands) {

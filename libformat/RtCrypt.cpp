@@ -39,7 +39,8 @@ Bytes RtCryptEncrypt(const Bytes& data, std::string_view key, int algorithm) {
     const std::size_t n = data.size();
     // A frame whose length word would not read back as a positive 32-bit
     // value could never be decrypted.
-    if (algorithm != 1 || n == 0 || n > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()) - 16) {
+    if (algorithm != 1 || n == 0 ||
+        n > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()) - 16) {
         return {};
     }
     try {
@@ -70,10 +71,9 @@ Bytes RtCryptDecrypt(const Bytes& data, std::string_view key, int algorithm) {
     // the rest is touched.
     std::array<std::uint8_t, kBlock> first;
     des_decrypt(&ctx, kBlock, first.data(), data.data());
-    const std::int32_t n = static_cast<std::int32_t>(static_cast<std::uint32_t>(first[0]) |
-                                                     static_cast<std::uint32_t>(first[1]) << 8 |
-                                                     static_cast<std::uint32_t>(first[2]) << 16 |
-                                                     static_cast<std::uint32_t>(first[3]) << 24);
+    const std::int32_t n = static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(first[0]) | static_cast<std::uint32_t>(first[1]) << 8 |
+        static_cast<std::uint32_t>(first[2]) << 16 | static_cast<std::uint32_t>(first[3]) << 24);
     const std::int64_t wide = n;
     const std::int64_t total = static_cast<std::int64_t>(length);
     if (!(wide > 0 && wide <= total - 4 && total < wide + 12)) {

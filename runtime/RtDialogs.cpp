@@ -39,8 +39,7 @@ Hook& TheHook() {
     return hook;
 }
 
-// Under the hook: records the dialog and takes its answer, when the oldest
-// answer is of its kind. False when the hook is off (the dialog is shown).
+// Under the hook: records the dialog and takes the oldest answer of its kind. False when the hook is off (the dialog is shown).
 bool Hooked(const RtDialogRecord& record, std::optional<Answer>& answer) {
     Hook& h = TheHook();
     std::lock_guard lock(h.mutex);
@@ -48,9 +47,12 @@ bool Hooked(const RtDialogRecord& record, std::optional<Answer>& answer) {
         return false;
     }
     h.log.push_back(record);
-    if (!h.answers.empty() && h.answers.front().kind == record.kind) {
-        answer = h.answers.front();
-        h.answers.pop_front();
+    for (auto it = h.answers.begin(); it != h.answers.end(); ++it) {
+        if (it->kind == record.kind) {
+            answer = *it;
+            h.answers.erase(it);
+            break;
+        }
     }
     return true;
 }

@@ -7,11 +7,10 @@
 //
 // Test hook: while the hook is on (RtTestEnableDialogHook(true), or implicitly
 // by queueing an answer), no dialog or menu is shown. Each one records what it
-// would have shown in the dialog log and takes the oldest queued answer; when
-// the queue is empty, or the oldest answer is for another kind of dialog, it
-// answers as if cancelled (message box: the value of its Cancel, or No, or OK
-// button; input box and file dialog: false; menu: nothing chosen) and leaves
-// the queue as it is.
+// would have shown in the dialog log and takes the oldest queued answer for
+// its kind (message box, input box, file dialog, menu); without one it answers
+// as if cancelled (message box: the value of its Cancel, or No, or OK button;
+// input box and file dialog: false; menu: nothing chosen).
 #pragma once
 
 #include "RtText.h"

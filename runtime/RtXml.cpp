@@ -166,7 +166,9 @@ Text RtXmlRootName(const RtXmlDocument& document) {
     return document.data->doc.document_element().name();
 }
 
-Text RtXmlNodeName(const RtXmlDocument& document) { return RtXmlRootName(document); }
+Text RtXmlNodeName(const RtXmlDocument& document) {
+    return RtXmlRootName(document);
+}
 
 int RtXmlChildNames(const RtXmlDocument& document, std::string_view path, TextArray& names) {
     names.clear();
@@ -195,4 +197,6 @@ Text RtXmlNodeText(const RtXmlDocument& document, std::string_view path) {
     return text;
 }
 
-void RtXmlFree(RtXmlDocument& document) { document.data.reset(); }
+void RtXmlFree(RtXmlDocument& document) {
+    document.data.reset();
+}

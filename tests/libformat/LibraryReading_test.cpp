@@ -60,7 +60,8 @@ TEST(LibraryReading, DescriptionWithoutCategoriesAndEmptyDescription) {
 
 TEST(LibraryReading, EnglishNameLineFollowsTheStartTag) {
     // The line-oriented reader takes the text after "<name>" up to CR LF.
-    const Bytes plain = RtCryptDecrypt(PackLibrary("L", "d", {"C"}, {{"cmd", "", "str_&amp", "c", "C"}}), LibraryKey());
+    const Bytes plain =
+        RtCryptDecrypt(PackLibrary("L", "d", {"C"}, {{"cmd", "", "str_&amp", "c", "C"}}), LibraryKey());
     const std::string text(plain.begin(), plain.end());
     EXPECT_NE(text.find("<cmd>str_&amp;amp\r\n\t\t\t<F1>"), std::string::npos);
 }

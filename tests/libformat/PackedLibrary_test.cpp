@@ -13,7 +13,9 @@ namespace {
 
 const std::string kDecl = "<?xml version=\"1.0\" encoding=\"gb18030\"?>";
 
-std::string Str(const Bytes& b) { return std::string(b.begin(), b.end()); }
+std::string Str(const Bytes& b) {
+    return std::string(b.begin(), b.end());
+}
 
 CommandEntry Cmd(Text name, Text english, Text comment, Text category) {
     return CommandEntry{std::move(name), "fmt(" + name + ")", std::move(english), std::move(comment),
@@ -33,49 +35,112 @@ const Case kCases[] = {
     {"no categories", "Lib", "Desc", {}, {}, "\r\n<Lib>\r\nDesc</Lib>"},
     {"no categories, empty description", "Lib", "", {}, {}, "\r\n<Lib>\r\n</Lib>"},
     {"empty description", "Lib", "", {"C"}, {}, "\r\n<Lib>\r\n\r\n\t<C/>\r\n</Lib>"},
-    {"category without commands", "Lib", "D", {"A", "B"}, {Cmd("x", "ex", "c", "B")},
+    {"category without commands",
+     "Lib",
+     "D",
+     {"A", "B"},
+     {Cmd("x", "ex", "c", "B")},
      "\r\n<Lib>\r\nD\r\n\t<A/>\r\n\t<B>\r\n\t\t<x>ex\r\n\t\t\t<F1>c</F1>\r\n\t\t</x>\r\n\t</B>\r\n</Lib>"},
-    {"multi-line comment and description", "Lib", "line1\r\nline2", {"C"},
+    {"multi-line comment and description",
+     "Lib",
+     "line1\r\nline2",
+     {"C"},
      {Cmd("x", "ex", "a\r\n\r\nb\r\n", "C")},
-     "\r\n<Lib>\r\nline1\r\nline2\r\n\t<C>\r\n\t\t<x>ex\r\n\t\t\t<F1>a\r\n\r\nb\r\n</F1>\r\n\t\t</x>\r\n\t</C>\r\n</Lib>"},
-    {"empty comment", "Lib", "D", {"C"}, {Cmd("x", "ex", "", "C")},
+     "\r\n<Lib>\r\nline1\r\nline2\r\n\t<C>\r\n\t\t<x>ex\r\n\t\t\t<F1>a\r\n\r\nb\r\n</F1>\r\n\t\t</x>\r\n\t</"
+     "C>\r\n</Lib>"},
+    {"empty comment",
+     "Lib",
+     "D",
+     {"C"},
+     {Cmd("x", "ex", "", "C")},
      "\r\n<Lib>\r\nD\r\n\t<C>\r\n\t\t<x>ex\r\n\t\t\t<F1/>\r\n\t\t</x>\r\n\t</C>\r\n</Lib>"},
-    {"empty english name", "Lib", "D", {"C"}, {Cmd("x", "", "c", "C")},
+    {"empty english name",
+     "Lib",
+     "D",
+     {"C"},
+     {Cmd("x", "", "c", "C")},
      "\r\n<Lib>\r\nD\r\n\t<C>\r\n\t\t<x>\r\n\t\t\t<F1>c</F1>\r\n\t\t</x>\r\n\t</C>\r\n</Lib>"},
-    {"commands keep list order and unknown categories are dropped", "Lib", "D", {"C"},
+    {"commands keep list order and unknown categories are dropped",
+     "Lib",
+     "D",
+     {"C"},
      {Cmd("b", "B", "1", "C"), Cmd("z", "Z", "2", "nowhere"), Cmd("a", "A", "3", "C")},
-     "\r\n<Lib>\r\nD\r\n\t<C>\r\n\t\t<b>B\r\n\t\t\t<F1>1</F1>\r\n\t\t</b>\r\n\t\t<a>A\r\n\t\t\t<F1>3</F1>\r\n\t\t</a>\r\n\t</C>\r\n</Lib>"},
-    {"two categories of one name", "Lib", "D", {"C", "C"}, {Cmd("x", "ex", "c", "C")},
+     "\r\n<Lib>\r\nD\r\n\t<C>\r\n\t\t<b>B\r\n\t\t\t<F1>1</F1>\r\n\t\t</b>\r\n\t\t<a>A\r\n\t\t\t<F1>3</"
+     "F1>\r\n\t\t</a>\r\n\t</C>\r\n</Lib>"},
+    {"two categories of one name",
+     "Lib",
+     "D",
+     {"C", "C"},
+     {Cmd("x", "ex", "c", "C")},
      "\r\n<Lib>\r\nD\r\n\t<C>\r\n\t\t<x>ex\r\n\t\t\t<F1>c</F1>\r\n\t\t\t<F1>c</F1>\r\n\t\t</x>"
      "\r\n\t\t<x>ex</x>\r\n\t</C>\r\n\t<C/>\r\n</Lib>"},
-    {"two commands of one name", "Lib", "D", {"C"}, {Cmd("x", "e1", "c1", "C"), Cmd("x", "e2", "c2", "C")},
+    {"two commands of one name",
+     "Lib",
+     "D",
+     {"C"},
+     {Cmd("x", "e1", "c1", "C"), Cmd("x", "e2", "c2", "C")},
      "\r\n<Lib>\r\nD\r\n\t<C>\r\n\t\t<x>e1\r\n\t\t\t<F1>c1</F1>\r\n\t\t\t<F1>c2</F1>\r\n\t\t</x>"
      "\r\n\t\t<x>e2</x>\r\n\t</C>\r\n</Lib>"},
-    {"category name with a slash", "Lib", "D", {"a/b"}, {Cmd("x", "ex", "c", "a/b")},
+    {"category name with a slash",
+     "Lib",
+     "D",
+     {"a/b"},
+     {Cmd("x", "ex", "c", "a/b")},
      "\r\n<Lib>\r\nD\r\n\t<a/b/>\r\n</Lib>"},
-    {"command name with a slash", "Lib", "D", {"C"}, {Cmd("x/y", "ex", "c", "C")},
+    {"command name with a slash",
+     "Lib",
+     "D",
+     {"C"},
+     {Cmd("x/y", "ex", "c", "C")},
      "\r\n<Lib>\r\nD\r\n\t<C>\r\n\t\t<x/y>ex</x/y>\r\n\t</C>\r\n</Lib>"},
-    {"category @n addresses the n-th category", "Lib", "D", {"A", "@1"}, {Cmd("x", "ex", "c", "@1")},
+    {"category @n addresses the n-th category",
+     "Lib",
+     "D",
+     {"A", "@1"},
+     {Cmd("x", "ex", "c", "@1")},
      "\r\n<Lib>\r\nD\r\n\t<A>\r\n\t\t<x>ex\r\n\t\t\t<F1>c</F1>\r\n\t\t</x>\r\n\t</A>\r\n\t<@1/>\r\n</Lib>"},
-    {"category @n addressing itself", "Lib", "D", {"A", "@2"}, {Cmd("x", "ex", "c", "@2")},
+    {"category @n addressing itself",
+     "Lib",
+     "D",
+     {"A", "@2"},
+     {Cmd("x", "ex", "c", "@2")},
      "\r\n<Lib>\r\nD\r\n\t<A/>\r\n\t<@2>\r\n\t\t<x>ex\r\n\t\t\t<F1>c</F1>\r\n\t\t</x>\r\n\t</@2>\r\n</Lib>"},
-    {"other @ categories lose their commands", "Lib", "D", {"@x", "@0", "@5"},
+    {"other @ categories lose their commands",
+     "Lib",
+     "D",
+     {"@x", "@0", "@5"},
      {Cmd("x", "ex", "c", "@x"), Cmd("y", "ey", "c", "@0"), Cmd("z", "ez", "c", "@5")},
      "\r\n<Lib>\r\nD\r\n\t<@x/>\r\n\t<@0/>\r\n\t<@5/>\r\n</Lib>"},
-    {"empty category name", "Lib", "D", {"", "C"}, {Cmd("x", "ex", "c", ""), Cmd("y", "ey", "d", "C")},
-     "\r\n<Lib>\r\nD\r\n\t<x>ex</x>\r\n\t<C>\r\n\t\t<y>ey\r\n\t\t\t<F1>d</F1>\r\n\t\t</y>\r\n\t</C>\r\n</Lib>"},
+    {"empty category name",
+     "Lib",
+     "D",
+     {"", "C"},
+     {Cmd("x", "ex", "c", ""), Cmd("y", "ey", "d", "C")},
+     "\r\n<Lib>\r\nD\r\n\t<x>ex</x>\r\n\t<C>\r\n\t\t<y>ey\r\n\t\t\t<F1>d</F1>\r\n\t\t</y>\r\n\t</C>\r\n</"
+     "Lib>"},
     {"library name with a slash", "L/b", "D", {"C"}, {Cmd("x", "ex", "c", "C")}, "\r\n<L/b/>"},
     {"library name beginning with @", "@2", "D", {"C"}, {Cmd("x", "ex", "c", "C")}, "\r\n<@2/>"},
-    {"library name @1", "@1", "D", {"C"}, {},
-     "\r\n<@1>\r\nD\r\n\t<C/>\r\n</@1>"},
-    {"escaping in names and texts", "a&b", "<\"'>&", {"c<d"}, {Cmd("x>y", "e&'", "\"q\"", "c<d")},
+    {"library name @1", "@1", "D", {"C"}, {}, "\r\n<@1>\r\nD\r\n\t<C/>\r\n</@1>"},
+    {"escaping in names and texts",
+     "a&b",
+     "<\"'>&",
+     {"c<d"},
+     {Cmd("x>y", "e&'", "\"q\"", "c<d")},
      "\r\n<a&amp;b>\r\n&lt;&quot;&apos;&gt;&amp;\r\n\t<c&lt;d>\r\n\t\t<x&gt;y>e&amp;&apos;"
      "\r\n\t\t\t<F1>&quot;q&quot;</F1>\r\n\t\t</x&gt;y>\r\n\t</c&lt;d>\r\n</a&amp;b>"},
-    {"double-byte characters are copied whole", "\xD6\xD0\xCE\xC4", "\x81<\xFE&\x80<", {"\xB7\xD6\xC0\xE0"},
+    {"double-byte characters are copied whole",
+     "\xD6\xD0\xCE\xC4",
+     "\x81<\xFE&\x80<",
+     {"\xB7\xD6\xC0\xE0"},
      {Cmd("\xC3\xFC\xC1\xEE", "e", "\xD7\xA2\x81\x27", "\xB7\xD6\xC0\xE0")},
      "\r\n<\xD6\xD0\xCE\xC4>\r\n\x81<\xFE&\x80&lt;\r\n\t<\xB7\xD6\xC0\xE0>\r\n\t\t<\xC3\xFC\xC1\xEE>e"
-     "\r\n\t\t\t<F1>\xD7\xA2\x81\x27</F1>\r\n\t\t</\xC3\xFC\xC1\xEE>\r\n\t</\xB7\xD6\xC0\xE0>\r\n</\xD6\xD0\xCE\xC4>"},
-    {"a double-byte character is never a separator", "L", "D", {"\x81/"}, {Cmd("x", "ex", "c", "\x81/")},
+     "\r\n\t\t\t<F1>\xD7\xA2\x81\x27</F1>\r\n\t\t</\xC3\xFC\xC1\xEE>\r\n\t</\xB7\xD6\xC0\xE0>\r\n</"
+     "\xD6\xD0\xCE\xC4>"},
+    {"a double-byte character is never a separator",
+     "L",
+     "D",
+     {"\x81/"},
+     {Cmd("x", "ex", "c", "\x81/")},
      "\r\n<L>\r\nD\r\n\t<\x81/>\r\n\t\t<x>ex\r\n\t\t\t<F1>c</F1>\r\n\t\t</x>\r\n\t</\x81/>\r\n</L>"},
     {"lead byte at the end of a text", "L", "D\xB0", {}, {}, "\r\n<L>\r\nD\xB0</L>"},
     {"tabs and blanks stand as written", "L", "\t a \t", {}, {}, "\r\n<L>\r\n\t a \t</L>"},
@@ -89,7 +154,9 @@ TEST(PackedLibrary, DocumentBytesForEveryEdgeCase) {
     }
 }
 
-TEST(PackedLibrary, DeclarationIsFortyBytes) { EXPECT_EQ(kDecl.size(), 40u); }
+TEST(PackedLibrary, DeclarationIsFortyBytes) {
+    EXPECT_EQ(kDecl.size(), 40u);
+}
 
 TEST(PackedLibrary, FileIsTheDocumentEncipheredUnderTheLibraryKey) {
     for (const Case& c : kCases) {
@@ -134,8 +201,8 @@ TEST(LibraryDocument, PathAddressing) {
     EXPECT_TRUE(RtXmlSetText(d, "@1/b", "bt"));
     EXPECT_TRUE(RtXmlAddElement(d, "R/a/x", "deep", "d"));
 
-    const char* refused[] = {"", "/", "R//a", "/R", "S", "R/c", "R/@0", "R/@4", "R/@", "R/@1x",
-                             "@2", "R/@99999999999", "R/a//"};
+    const char* refused[] = {"",      "/",  "R//a",           "/R",   "S", "R/c", "R/@0", "R/@4", "R/@",
+                             "R/@1x", "@2", "R/@99999999999", "R/a//"};
     for (const char* path : refused) {
         EXPECT_FALSE(RtXmlAddElement(d, path, "no", "")) << path;
         EXPECT_FALSE(RtXmlSetText(d, path, "no")) << path;
@@ -143,8 +210,10 @@ TEST(LibraryDocument, PathAddressing) {
     EXPECT_FALSE(RtXmlAddElement(d, "R", "", "empty name"));
 
     EXPECT_EQ(Str(RtXmlGetBytes(d)),
-              kDecl + "\r\n<R>\r\n\t<a>\r\n\t\t<x>under first a\r\n\t\t\t<deep>d</deep>\r\n\t\t</x>\r\n\t</a>"
-                      "\r\n\t<b>bt\r\n\t\t<z/>\r\n\t</b>\r\n\t<a>second a\r\n\t\t<y>under second a</y>\r\n\t</a>\r\n</R>");
+              kDecl +
+                  "\r\n<R>\r\n\t<a>\r\n\t\t<x>under first a\r\n\t\t\t<deep>d</deep>\r\n\t\t</x>\r\n\t</a>"
+                  "\r\n\t<b>bt\r\n\t\t<z/>\r\n\t</b>\r\n\t<a>second a\r\n\t\t<y>under second "
+                  "a</y>\r\n\t</a>\r\n</R>");
     RtXmlDestroy(d);
     EXPECT_TRUE(RtXmlGetBytes(d).empty());
 }

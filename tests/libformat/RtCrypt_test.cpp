@@ -153,8 +153,8 @@ TEST(RtCrypt, AnotherKeyIsRefused) {
 // Ciphertext of one block whose length word is the given value, made from the
 // second block of a longer encryption.
 Bytes BlockWithLength(std::uint32_t n, const Text& key) {
-    const Bytes block = B({static_cast<int>(n & 0xFF), static_cast<int>(n >> 8 & 0xFF), static_cast<int>(n >> 16 & 0xFF),
-                           static_cast<int>(n >> 24), 1, 2, 3, 4});
+    const Bytes block = B({static_cast<int>(n & 0xFF), static_cast<int>(n >> 8 & 0xFF),
+                           static_cast<int>(n >> 16 & 0xFF), static_cast<int>(n >> 24), 1, 2, 3, 4});
     return Slice(RtCryptEncrypt(SecondBlockData(block), key), 8, 8);
 }
 

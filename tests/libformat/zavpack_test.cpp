@@ -26,7 +26,7 @@ struct PackRun {
 };
 
 class Zavpack : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("zavpack_test_" + std::to_string(getpid()) + "_" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -75,10 +75,12 @@ TEST_F(Zavpack, PacksTheSampleTable) {
 
     const CommandList commands = {
         {GBK("取文本长度"), GBK("取文本长度(文本 为 文本型) 为 整数型"), "strlen",
-         GBK("调用格式： 取文本长度(文本 为 文本型) 为 整数型\r\n\r\n英文名称： strlen\r\n\r\n解释：\r\n返回文本的字节数。"),
+         GBK("调用格式： 取文本长度(文本 为 文本型) 为 整数型\r\n\r\n英文名称： "
+             "strlen\r\n\r\n解释：\r\n返回文本的字节数。"),
          GBK("文本操作")},
         {GBK("取绝对值"), GBK("取绝对值(数值 为 双精度小数型) 为 双精度小数型"), "abs",
-         GBK("调用格式： 取绝对值(数值 为 双精度小数型) 为 双精度小数型\r\n\r\n英文名称： abs\r\n\r\n解释：\r\n返回数值的绝对值。"),
+         GBK("调用格式： 取绝对值(数值 为 双精度小数型) 为 双精度小数型\r\n\r\n英文名称： "
+             "abs\r\n\r\n解释：\r\n返回数值的绝对值。"),
          GBK("数值运算")},
     };
     const Bytes expected = LayOutLibrary(GBK("示例支持库"), GBK("示例支持库 1.0\r\n仅供测试。"),
@@ -91,7 +93,8 @@ TEST_F(Zavpack, FieldSyntax) {
     // line, a value that starts with a line break, text that needs escaping.
     const std::string table =
         "\xEF\xBB\xBF# comment\r\nlibrary: L\r\ndescription:\r\n|\r\n|  two blanks\r\n\r\ncategory: C\r\n"
-        "command: a&b\r\nenglish:   e \r\ncategory: C\r\ncomment:\r\n\r\ncommand: x\r\ncategory: C\r\ncomment:\r\n|<t>\r\n";
+        "command: a&b\r\nenglish:   e \r\ncategory: C\r\ncomment:\r\n\r\ncommand: x\r\ncategory: "
+        "C\r\ncomment:\r\n|<t>\r\n";
     const std::string out = (dir_ / "o.zvl").string();
     const PackRun run = Pack(Write("t.zvt", table), out);
     ASSERT_EQ(run.status, 0) << run.output;
@@ -143,7 +146,8 @@ TEST_F(Zavpack, RefusesMalformedTablesNamingTheLine) {
         const std::string table = Write("bad.zvt", c.table);
         const PackRun run = Pack(table, out);
         EXPECT_EQ(run.status, 1);
-        EXPECT_NE(run.output.find(table + ":" + std::to_string(c.line) + ": "), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(table + ":" + std::to_string(c.line) + ": "), std::string::npos)
+            << run.output;
         EXPECT_FALSE(fs::exists(out));
     }
 }

@@ -28,9 +28,6 @@ TEST(CommentTemplate, NameReplacesEveryOccurrenceOfTheNamePart) {
     EXPECT_EQ(SyncCallFormatWithName(DefaultCallFormat(), GBK("取文本")),
               GBK("取文本(参数一 为 文本型 , 参数二 为文本型) 为 [文本型]"));
     EXPECT_EQ(SyncCallFormatWithName("ab(ab) ab", "x"), "x(x) x");
-    struct Case {
-        const char* callFormat;
-    };
     for (const char* unchanged : {"no bracket", "(starts)", ""}) {
         EXPECT_EQ(SyncCallFormatWithName(unchanged, "x"), unchanged);
     }
@@ -47,7 +44,6 @@ TEST(CommentTemplate, ReplacementCoversTheWholeComment) {
 TEST(CommentTemplate, MissingOrEmptyLinesLeaveTheCommentUnchanged) {
     for (const Text& comment : {GBK("没有标记\r\n"), GBK("调用格式： \r\n英文名称： \r\n"),
                                 GBK("英文名称： x\r\n调用格式： 最后一行"), Text()}) {
-        const Text lastLineOnly = comment;
         EXPECT_EQ(SyncCommentWithCallFormat("f(x)", comment).comment, comment);
     }
     EXPECT_EQ(SyncCommentWithEnglishName("f", "e", GBK("调用格式： f\r\n英文名称： old")).comment,

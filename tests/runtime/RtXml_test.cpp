@@ -7,7 +7,9 @@
 
 namespace {
 
-Bytes B(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes B(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
 
 TEST(RtXml, PathSegments) {
     std::vector<std::string_view> s;
@@ -35,8 +37,9 @@ TEST(RtXml, SegmentPosition) {
 
 TEST(RtXml, TextsKeepLineBreaksAndDecodeEntities) {
     RtXmlDocument doc;
-    ASSERT_TRUE(RtXmlLoad(doc, B("<?xml version=\"1.0\" encoding=\"gb18030\"?>\r\n<r>\r\nx &amp;lt; y\r\n"
-                                 "\t<c>t1\r\n\t\t<d>a\r\n b</d>\r\n\t</c>\r\n\t<c>t2</c>\r\n\t<e/>\r\n</r>")));
+    ASSERT_TRUE(
+        RtXmlLoad(doc, B("<?xml version=\"1.0\" encoding=\"gb18030\"?>\r\n<r>\r\nx &amp;lt; y\r\n"
+                         "\t<c>t1\r\n\t\t<d>a\r\n b</d>\r\n\t</c>\r\n\t<c>t2</c>\r\n\t<e/>\r\n</r>")));
     EXPECT_EQ(RtXmlRootName(doc), "r");
     EXPECT_EQ(RtXmlNodeText(doc, "r"), "\r\nx &lt; y");
     EXPECT_EQ(RtXmlNodeText(doc, "r/c"), "t1");
@@ -60,7 +63,8 @@ TEST(RtXml, DoubleByteNamesAndTextsPassUnchanged) {
 TEST(RtXml, BrokenInputLeavesNoDocument) {
     RtXmlDocument doc;
     ASSERT_TRUE(RtXmlLoad(doc, B("<r/>")));
-    for (const std::string& bad : std::vector<std::string>{"", "<r>", "no xml", "<a></b>", std::string("\0<r/>", 5), "<?xml version=\"1.0\"?>"}) {
+    for (const std::string& bad : std::vector<std::string>{
+             "", "<r>", "no xml", "<a></b>", std::string("\0<r/>", 5), "<?xml version=\"1.0\"?>"}) {
         EXPECT_FALSE(RtXmlLoad(doc, B(bad))) << bad;
         EXPECT_EQ(RtXmlRootName(doc), "");
     }

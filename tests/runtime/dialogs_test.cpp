@@ -62,7 +62,7 @@ TEST_F(DialogsTest, UnansweredDialogsAnswerAsCancelled) {
     EXPECT_EQ(dialog.FileName, "old");
 }
 
-TEST_F(DialogsTest, AnAnswerOfAnotherKindWaitsForItsDialog) {
+TEST_F(DialogsTest, EachKindTakesTheOldestAnswerOfItsKind) {
     RtTestAnswerInputBox(true, GBK("分类"));
     EXPECT_EQ(RtMessageBox("x", 4), kRtIdNo);
     EXPECT_EQ(RtTestPendingAnswers(), 1);
@@ -71,8 +71,14 @@ TEST_F(DialogsTest, AnAnswerOfAnotherKindWaitsForItsDialog) {
     EXPECT_EQ(text, GBK("分类"));
     EXPECT_EQ(RtTestPendingAnswers(), 0);
     RtTestAnswerInputBox(false);
+    RtTestAnswerMessageBox(kRtIdYes);
+    RtTestAnswerInputBox(true, "second");
+    EXPECT_EQ(RtMessageBox("x", 4), kRtIdYes);
     EXPECT_FALSE(RtInputBox("p", "t", "init", text));
-    EXPECT_EQ(text, GBK("分类"));
+    EXPECT_TRUE(RtInputBox("p", "t", "", text));
+    EXPECT_EQ(text, "second");
+    EXPECT_FALSE(RtInputBox("p", "t", "init", text));
+    EXPECT_EQ(text, "second");
     EXPECT_EQ(RtTestDialogLog().back().initialText, "init");
 }
 

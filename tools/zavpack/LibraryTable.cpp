@@ -61,7 +61,9 @@ bool IsBlank(std::string_view s) {
     return true;
 }
 
-bool IsKeyChar(char c) { return c >= 'a' && c <= 'z'; }
+bool IsKeyChar(char c) {
+    return c >= 'a' && c <= 'z';
+}
 
 // Splits the table into fields; continuation lines are folded into the field
 // they follow.
@@ -94,8 +96,9 @@ bool ReadFields(std::string_view text, std::vector<Field>& fields, LibraryTableE
         }
         if (line.text[0] == '|') {
             if (!open) {
-                return Fail(error, line.number,
-                            "continuation line '|' that does not follow a field with nothing after its colon");
+                return Fail(
+                    error, line.number,
+                    "continuation line '|' that does not follow a field with nothing after its colon");
             }
             std::string_view part = line.text.substr(1);
             if (!part.empty() && part[0] == ' ') {
@@ -114,7 +117,8 @@ bool ReadFields(std::string_view text, std::vector<Field>& fields, LibraryTableE
             ++k;
         }
         if (k == 0 || k >= line.text.size() || line.text[k] != ':') {
-            return Fail(error, line.number, "expected 'key: value', a '|' continuation line or a '#' comment");
+            return Fail(error, line.number,
+                        "expected 'key: value', a '|' continuation line or a '#' comment");
         }
         Field field;
         field.line = line.number;
@@ -133,7 +137,8 @@ bool ReadFields(std::string_view text, std::vector<Field>& fields, LibraryTableE
 bool Convert(const Field& field, Text& out, LibraryTableError& error) {
     std::optional<Text> gbk = ToGbk(field.value);
     if (!gbk) {
-        return Fail(error, field.line, "'" + field.key + "': invalid UTF-8 or a character without a GBK form");
+        return Fail(error, field.line,
+                    "'" + field.key + "': invalid UTF-8 or a character without a GBK form");
     }
     out = std::move(*gbk);
     return true;
@@ -213,7 +218,8 @@ bool ReadLibraryTable(std::string_view utf8, LibraryTable& table, LibraryTableEr
             if (field.key != "format" && field.key != "english" && field.key != "category" &&
                 field.key != "comment") {
                 if (field.key == "library" || field.key == "description") {
-                    return Fail(error, field.line, "'" + field.key + "' belongs to the header, before the first command");
+                    return Fail(error, field.line,
+                                "'" + field.key + "' belongs to the header, before the first command");
                 }
                 return Fail(error, field.line, "unknown key '" + field.key + "'");
             }
@@ -268,7 +274,8 @@ bool ReadLibraryTable(std::string_view utf8, LibraryTable& table, LibraryTableEr
             }
             table.categories.push_back(std::move(category));
         } else if (field.key == "format" || field.key == "english" || field.key == "comment") {
-            return Fail(error, field.line, "'" + field.key + "' outside a command (before the first 'command:')");
+            return Fail(error, field.line,
+                        "'" + field.key + "' outside a command (before the first 'command:')");
         } else {
             return Fail(error, field.line, "unknown key '" + field.key + "'");
         }

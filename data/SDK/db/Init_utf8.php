@@ -1,0 +1,17 @@
+<?php
+// ZAV SDK db: small helpers over PDO with prepared statements.
+function 数据库连接($host, $user, $password, $name) {
+    $pdo = new PDO("mysql:host=" . $host . ";dbname=" . $name . ";charset=utf8mb4", $user, $password);
+    $pdo->setAttribute(PDO::ATTR_ERRMODE, PDO::ERRMODE_EXCEPTION);
+    return $pdo;
+}
+function 数据库查询($pdo, $sql, $params = array()) {
+    $statement = $pdo->prepare($sql);
+    $statement->execute($params);
+    return $statement->fetchAll(PDO::FETCH_ASSOC);
+}
+function 数据库执行($pdo, $sql, $params = array()) {
+    $statement = $pdo->prepare($sql);
+    $statement->execute($params);
+    return $statement->rowCount();
+}

@@ -1,0 +1,9 @@
+<?php
+// ZAV SDK tools: everyday helpers.
+function ÍøÒ³×ªÒå($text) {
+    return htmlspecialchars($text, ENT_QUOTES);
+}
+function Ìø×ªÍøÖ·($url) {
+    header("Location: " . $url);
+    exit;
+}

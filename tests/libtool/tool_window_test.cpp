@@ -1,0 +1,604 @@
+// The library tool's window driven as a user drives it: right clicks open the
+// menus, the dialog hook answers menus, input boxes, file dialogs and the
+// question on closing, buttons are clicked, files are dropped.
+#include "GbkLiteral.h"
+#include "LibraryKeys.h"
+#include "LibraryToolWindow.h"
+#include "PackedLibrary.h"
+#include "ProjectFile.h"
+#include "RtControls.h"
+#include "RtCrypt.h"
+#include "RtDialogs.h"
+#include "RtFiles.h"
+#include "ToolCommands.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+class ToolWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RtTestClearDialogs();
+        RtTestEnableDialogHook(true);
+        char pattern[] = "/tmp/zav_tool_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        w_ = std::make_unique<LibraryToolWindow>();
+        tree_ = Find<QTreeWidget>("树型框1");
+        list_ = Find<QListWidget>("列表框1");
+        combo_ = Find<QComboBox>("组合框1");
+        name_ = Find<QLineEdit>("编辑框_命令名");
+        format_ = Find<QLineEdit>("编辑框_命令内容");
+        english_ = Find<QLineEdit>("编辑框_命令英文");
+        comment_ = Find<QPlainTextEdit>("编辑框_命令注释");
+        description_ = Find<QPlainTextEdit>("编辑框_版权");
+    }
+    void TearDown() override {
+        w_.reset();
+        RtTestClearDialogs();
+        RtTestEnableDialogHook(false);
+        std::system(("rm -rf '" + dir_ + "'").c_str());
+    }
+
+    template <typename T>
+    T* Find(const char* name) {
+        T* w = w_->findChild<T*>(U(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    void RightClick(QWidget* view) {
+        QWidget* target = view;
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(view)) {
+            target = area->viewport();
+        }
+        const QPointF pos(5, 5);
+        QMouseEvent press(QEvent::MouseButtonPress, pos, target->mapToGlobal(pos), Qt::RightButton,
+                          Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+    }
+    void Click(const char* button) { Find<QPushButton>(button)->click(); }
+
+    // 分类管理 > item, answered through the hook.
+    void CategoryMenu(const Text& item) {
+        RtTestAnswerPopupMenu(item);
+        RightClick(tree_);
+    }
+    void AddCategory(const Text& name) {
+        RtTestAnswerInputBox(true, name);
+        CategoryMenu(GBK("添加分类"));
+    }
+    void SelectTreeItem(int item) {
+        QTreeWidgetItemIterator it(tree_);
+        for (int i = 0; i < item && *it; ++i) {
+            ++it;
+        }
+        tree_->setCurrentItem(*it);
+    }
+    void EnterCommand(const Text& name, const Text& format, const Text& english, const Text& comment) {
+        RtEditSetContent(name_, name);
+        RtEditSetContent(format_, format);
+        RtEditSetContent(english_, english);
+        RtEditSetContent(comment_, comment);
+        Click("按钮_添加命令");
+    }
+    void CommandMenu(int line, const Text& item) {
+        RtListBoxSetSelection(list_, line);
+        RtTestAnswerPopupMenu(item);
+        RightClick(list_);
+    }
+    TextArray TreeTexts() {
+        TextArray out;
+        for (int i = 0; i < RtTreeItemCount(w_->Tree()); ++i) {
+            out.push_back(RtTreeItemText(w_->Tree(), i));
+        }
+        return out;
+    }
+    TextArray ComboTexts() {
+        TextArray out;
+        for (int i = 0; i < RtComboCount(combo_); ++i) {
+            out.push_back(RtComboItemText(combo_, i));
+        }
+        return out;
+    }
+    TextArray ListTexts() {
+        TextArray out;
+        for (int i = 0; i < RtListBoxCount(list_); ++i) {
+            out.push_back(RtListBoxItemText(list_, i));
+        }
+        return out;
+    }
+    void Save(const Text& path) {
+        RtTestAnswerFileDialog(true, path);
+        Click("按钮1");
+    }
+    void Open(const Text& path) {
+        RtTestAnswerFileDialog(true, path);
+        Click("按钮3");
+    }
+
+    std::string dir_;
+    std::unique_ptr<LibraryToolWindow> w_;
+    QTreeWidget* tree_ = nullptr;
+    QListWidget* list_ = nullptr;
+    QComboBox* combo_ = nullptr;
+    QLineEdit* name_ = nullptr;
+    QLineEdit* format_ = nullptr;
+    QLineEdit* english_ = nullptr;
+    QPlainTextEdit* comment_ = nullptr;
+    QPlainTextEdit* description_ = nullptr;
+};
+
+TEST_F(ToolWindowTest, EveryControlIsAtItsPlaceWithItsCaption) {
+    EXPECT_EQ(w_->objectName(), U("窗口_库开发"));
+    EXPECT_EQ(w_->windowTitle(), U("ZAV中文编程支持库开发工具"));
+    EXPECT_EQ(w_->geometry(), QRect(50, 50, 1000, 504));
+    struct Row {
+        const char* name;
+        QRect rect;
+        const char* caption;  // nullptr: no caption
+        const char* parent;
+    };
+    const Row rows[] = {
+        {"树型框1", {0, 0, 224, 176}, nullptr, "窗口_库开发"},
+        {"列表框1", {0, 184, 224, 200}, nullptr, "窗口_库开发"},
+        {"分组框1", {232, 2, 752, 320}, "添加命令：", "窗口_库开发"},
+        {"标签3", {17, 40, 56, 24}, "命令分类：", "分组框1"},
+        {"组合框1", {81, 45, 439, 20}, nullptr, "分组框1"},
+        {"按钮_添加命令", {616, 34, 112, 32}, "确认添加", "分组框1"},
+        {"标签7", {17, 95, 56, 24}, "命令内容：", "分组框1"},
+        {"编辑框_命令名", {81, 94, 663, 24}, nullptr, "分组框1"},
+        {"标签4", {16, 127, 56, 24}, "命令内容：", "分组框1"},
+        {"编辑框_命令内容", {81, 126, 663, 24}, nullptr, "分组框1"},
+        {"标签5", {16, 159, 56, 24}, "命令英文：", "分组框1"},
+        {"编辑框_命令英文", {81, 158, 663, 24}, nullptr, "分组框1"},
+        {"标签6", {16, 191, 56, 24}, "命令注释：", "分组框1"},
+        {"编辑框_命令注释", {81, 190, 663, 115}, nullptr, "分组框1"},
+        {"标签8", {231, 333, 96, 24}, "支持库说明/版权：", "窗口_库开发"},
+        {"按钮4", {8, 392, 80, 24}, "全部删除命令", "窗口_库开发"},
+        {"按钮5", {128, 392, 80, 24}, "删除库构架", "窗口_库开发"},
+        {"标签1", {24, 429, 616, 24},
+         "注意： 请勿删除 调用格式： 和英文名称：\u3000空格也不行\u3000删除了不能自动识别替换了\u3000"
+         "命令内容一失去焦点自动会帮你生成注释",
+         "窗口_库开发"},
+        {"按钮3", {688, 424, 80, 32}, "打开库文件", "窗口_库开发"},
+        {"按钮1", {784, 424, 80, 32}, "保存库文件", "窗口_库开发"},
+        {"按钮2", {888, 424, 80, 32}, "打包库文件", "窗口_库开发"},
+    };
+    for (const Row& r : rows) {
+        QWidget* c = Find<QWidget>(r.name);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->geometry(), r.rect) << r.name;
+        EXPECT_EQ(c->parentWidget()->objectName(), U(r.parent)) << r.name;
+        if (r.caption) {
+            EXPECT_EQ(RtCaption(c), RtUtf8ToGbkText(r.caption)) << r.name;
+        }
+    }
+    EXPECT_EQ(Find<QLabel>("标签1")->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_EQ(list_->font().pixelSize(), 13);
+    EXPECT_EQ(list_->font().weight(), QFont::Normal);
+    EXPECT_EQ(RtEditContent(name_), GBK("函数名"));
+    EXPECT_EQ(RtEditContent(format_), GBK("函数名(参数一 为 文本型 , 参数二 为文本型) 为 [文本型]"));
+    EXPECT_EQ(RtEditContent(english_), "if");
+    EXPECT_EQ(RtEditContent(comment_), GBK("调用格式： 【命令内容的内容】\r\n\r\n英文名称： 【命令英文的内容】\r\n\r\n解释：\r\n"));
+}
+
+TEST_F(ToolWindowTest, StartsWithTheLibraryItemAndNothingElse) {
+    EXPECT_EQ(TreeTexts(), (TextArray{GBK("支持库名称")}));
+    EXPECT_EQ(RtTreeItemValue(w_->Tree(), 0), 0);
+    EXPECT_TRUE(tree_->topLevelItem(0)->isExpanded());
+    EXPECT_EQ(RtComboCount(combo_), 0);
+    EXPECT_EQ(RtComboSelection(combo_), -1);
+    EXPECT_TRUE(gToolCommands.empty());
+    EXPECT_FALSE(w_->IsModified());
+}
+
+TEST_F(ToolWindowTest, MenusHoldTheirItemsInOrder) {
+    auto captions = [](QMenu* m) {
+        QStringList out;
+        for (QAction* a : m->actions()) {
+            out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        }
+        return out;
+    };
+    EXPECT_EQ(captions(w_->CategoryMenu()), (QStringList{U("添加分类"), "-", U("删除分类"), "-", U("设置库名")}));
+    EXPECT_EQ(captions(w_->CommandMenu()), (QStringList{U("读取命令"), "-", U("删除命令")}));
+}
+
+TEST_F(ToolWindowTest, RightClickWithoutSelectionOpensNoMenu) {
+    RightClick(tree_);
+    RightClick(list_);
+    EXPECT_TRUE(RtTestDialogLog().empty());
+}
+
+TEST_F(ToolWindowTest, AddsCategoriesUnderTheLibraryWhateverIsSelected) {
+    SelectTreeItem(0);
+    AddCategory(GBK("文本"));
+    SelectTreeItem(1);  // a category is selected: the new one still goes under the library
+    AddCategory(GBK("文本"));
+    AddCategory("");
+    EXPECT_EQ(TreeTexts(), (TextArray{GBK("支持库名称"), GBK("文本"), GBK("文本"), ""}));
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(RtTreeParent(w_->Tree(), i), 0);
+        EXPECT_EQ(RtTreeItemValue(w_->Tree(), i), 1);
+    }
+    EXPECT_EQ(ComboTexts(), (TextArray{GBK("文本"), GBK("文本"), ""}));
+    EXPECT_EQ(RtComboSelection(combo_), 0);
+    const RtDialogRecord input = RtTestDialogLog().back();
+    EXPECT_EQ(input.kind, RtDialogKind::InputBox);
+    EXPECT_EQ(input.text, GBK("请输入命令分类名"));
+    EXPECT_EQ(input.title, GBK("请输入"));
+    EXPECT_EQ(input.initialText, "");
+    // A cancelled input box adds nothing.
+    RtTestAnswerInputBox(false);
+    CategoryMenu(GBK("添加分类"));
+    EXPECT_EQ(RtTreeItemCount(w_->Tree()), 4);
+}
+
+TEST_F(ToolWindowTest, AddsCommandsOnlyWhenAllFourBoxesHoldText) {
+    // No category yet: the command's category is empty.
+    EnterCommand("a", "a()", "ea", "ca");
+    SelectTreeItem(0);
+    AddCategory("c1");
+    AddCategory("c2");
+    RtComboSetSelection(combo_, 1);
+    EnterCommand("b", "b()", "eb", "cb");
+    EnterCommand("", "x()", "ex", "cx");
+    EnterCommand("y", "y()", "ey", "");
+    ASSERT_EQ(gToolCommands.size(), 2u);
+    EXPECT_EQ(gToolCommands[0], (CommandEntry{"a", "a()", "ea", "ca", ""}));
+    EXPECT_EQ(gToolCommands[1], (CommandEntry{"b", "b()", "eb", "cb", "c2"}));
+    EXPECT_EQ(ListTexts(), (TextArray{"a", "b"}));
+}
+
+TEST_F(ToolWindowTest, ReadsTheFirstCommandOfANameWhoseCategoryIsListed) {
+    SelectTreeItem(0);
+    AddCategory("c1");
+    AddCategory("c2");
+    RtComboSetSelection(combo_, -1);
+    EnterCommand("n", "first()", "e1", "m1");  // no category
+    RtComboSetSelection(combo_, 1);
+    EnterCommand("n", "second()", "e2", "m2");  // c2
+    RtComboSetSelection(combo_, 0);
+    EnterCommand("n", "third()", "e3", "m3");  // c1
+    RtComboSetSelection(combo_, 0);
+    CommandMenu(0, GBK("读取命令"));
+    EXPECT_EQ(RtEditContent(format_), "second()");
+    EXPECT_EQ(RtComboSelection(combo_), 1);
+
+    // When no entry of the name has a listed category, the last one shows and
+    // the category box keeps its selection.
+    EnterCommand("m", "m1()", "e", "x");  // c1 selected
+    RtComboSetSelection(combo_, 1);
+    EnterCommand("m", "m2()", "e", "x");
+    gToolCommands[3].category = "gone";
+    gToolCommands[4].category = "gone";
+    RtComboSetSelection(combo_, 0);
+    CommandMenu(3, GBK("读取命令"));
+    EXPECT_EQ(RtEditContent(format_), "m2()");
+    EXPECT_EQ(RtComboSelection(combo_), 0);
+}
+
+TEST_F(ToolWindowTest, DeletesTheFirstEntryOfTheNameAndTheSelectedLine) {
+    EnterCommand("n", "1()", "e", "c");
+    EnterCommand("x", "x()", "e", "c");
+    EnterCommand("n", "2()", "e", "c");
+    CommandMenu(2, GBK("删除命令"));
+    ASSERT_EQ(gToolCommands.size(), 2u);
+    EXPECT_EQ(gToolCommands[0].callFormat, "x()");
+    EXPECT_EQ(gToolCommands[1].callFormat, "2()");
+    EXPECT_EQ(ListTexts(), (TextArray{"n", "x"}));
+    EXPECT_EQ(RtListBoxSelection(list_), -1);
+}
+
+TEST_F(ToolWindowTest, DeleteAllEmptiesTheListButKeepsTheBoxes) {
+    EnterCommand("n", "n()", "e", "c");
+    CommandMenu(0, GBK("读取命令"));
+    Click("按钮4");
+    EXPECT_TRUE(gToolCommands.empty());
+    EXPECT_EQ(RtListBoxCount(list_), 0);
+    EXPECT_EQ(RtEditContent(name_), "n");
+    EXPECT_EQ(RtEditContent(format_), "n()");
+}
+
+TEST_F(ToolWindowTest, RenamingACategoryLeavesItsCommands) {
+    SelectTreeItem(0);
+    AddCategory("old");
+    RtComboSetSelection(combo_, 0);
+    EnterCommand("n", "n()", "e", "c");
+    SelectTreeItem(1);
+    RtTestAnswerInputBox(true, "new");
+    CategoryMenu(GBK("设置库名"));
+    EXPECT_EQ(TreeTexts(), (TextArray{GBK("支持库名称"), "new"}));
+    EXPECT_EQ(ComboTexts(), (TextArray{"new"}));
+    EXPECT_EQ(gToolCommands[0].category, "old");
+    EXPECT_EQ(RtTestDialogLog().back().text, GBK("请输入库名"));
+    // Naming the library item.
+    SelectTreeItem(0);
+    RtTestAnswerInputBox(true, GBK("核心库"));
+    CategoryMenu(GBK("设置库名"));
+    EXPECT_EQ(RtTreeItemText(w_->Tree(), 0), GBK("核心库"));
+}
+
+TEST_F(ToolWindowTest, DeletingTheLibraryItemEmptiesTheTreeAndTheClearButtonRestoresIt) {
+    SelectTreeItem(0);
+    AddCategory("c");
+    SelectTreeItem(1);
+    CategoryMenu(GBK("删除分类"));
+    EXPECT_EQ(TreeTexts(), (TextArray{GBK("支持库名称")}));
+    EXPECT_EQ(RtComboCount(combo_), 0);
+    SelectTreeItem(0);
+    CategoryMenu(GBK("删除分类"));
+    EXPECT_EQ(RtTreeItemCount(w_->Tree()), 0);
+    // No selection left, so the menu does not open; a category added now (as
+    // the handler runs it) becomes a top-level item with value 1.
+    RtTestAnswerInputBox(true, "top");
+    w_->AddCategory();
+    EXPECT_EQ(TreeTexts(), (TextArray{"top"}));
+    EXPECT_EQ(RtTreeItemValue(w_->Tree(), 0), 1);
+    EXPECT_EQ(ComboTexts(), (TextArray{"top"}));
+    Click("按钮5");
+    EXPECT_EQ(TreeTexts(), (TextArray{GBK("支持库名称")}));
+    EXPECT_EQ(ComboTexts(), (TextArray{"top"}));  // kept until the next refresh
+}
+
+TEST_F(ToolWindowTest, LeavingTheBoxesRunsTheCommentTemplate) {
+    RtEditSetContent(name_, GBK("取文本"));
+    w_->OnNameBoxLostFocus();
+    EXPECT_EQ(RtEditContent(format_), GBK("取文本(参数一 为 文本型 , 参数二 为文本型) 为 [文本型]"));
+    EXPECT_EQ(RtEditContent(comment_), GBK("调用格式： 【命令内容的内容】\r\n\r\n英文名称： 【命令英文的内容】\r\n\r\n解释：\r\n"));
+    w_->OnCallFormatBoxLostFocus();
+    w_->OnEnglishNameBoxLostFocus();
+    EXPECT_EQ(RtEditContent(comment_),
+              GBK("调用格式： 取文本(参数一 为 文本型 , 参数二 为文本型) 为 [文本型]\r\n\r\n英文名称： if\r\n\r\n解释：\r\n"));
+}
+
+TEST_F(ToolWindowTest, AddingWhileTheCallFormatBoxHasTheFocusUpdatesTheCommentFirst) {
+    w_->show();
+    w_->activateWindow();
+    QApplication::processEvents();
+    format_->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), format_);
+    RtEditSetContent(format_, GBK("新（甲）"));
+    // A mouse press moves the focus to the button before the click.
+    auto* button = Find<QPushButton>("按钮_添加命令");
+    const QPointF pos(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, pos, button->mapToGlobal(pos), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, pos, button->mapToGlobal(pos), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(button, &press);
+    QApplication::sendEvent(button, &release);
+    ASSERT_EQ(gToolCommands.size(), 1u);
+    EXPECT_EQ(gToolCommands[0].callFormat, GBK("新(甲)"));
+    const Text& stored = gToolCommands[0].comment;
+    EXPECT_EQ(stored.substr(0, stored.find("\r\n")), GBK("调用格式： 新(甲)"));
+
+    // A click that leaves the focus where it is (keyboard, accelerator) runs
+    // the handling of the focused box first as well.
+    english_->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), english_);
+    RtEditSetContent(english_, "substr");
+    button->click();
+    ASSERT_EQ(gToolCommands.size(), 2u);
+    EXPECT_NE(gToolCommands[1].comment.find(GBK("英文名称： substr\r\n")), Text::npos);
+}
+
+TEST_F(ToolWindowTest, SavingAndReopeningKeepsTheLibrary) {
+    SelectTreeItem(0);
+    RtTestAnswerInputBox(true, GBK("核心库"));
+    CategoryMenu(GBK("设置库名"));
+    AddCategory(GBK("文本操作"));
+    AddCategory(GBK("数组"));
+    RtComboSetSelection(combo_, 1);
+    EnterCommand(GBK("取长度"), GBK("取长度(文本)"), "strlen", GBK("调用格式： 取长度(文本)\r\n\r\n解释：\r\n"));
+    RtComboSetSelection(combo_, 0);
+    EnterCommand(GBK("子串"), GBK("子串(文本)"), "substr", GBK("多行\r\n注释"));
+    RtComboSetSelection(combo_, -1);
+    EnterCommand("x", "x()", "x", "x");
+    RtEditSetContent(description_, GBK("说明"));
+    const CommandList before = gToolCommands;
+    EXPECT_TRUE(w_->IsModified());
+
+    const Text path = dir_ + "/" + GBK("库.zva");
+    Save(path);
+    EXPECT_FALSE(w_->IsModified());
+    const RtDialogRecord save = RtTestDialogLog().back();
+    EXPECT_EQ(save.kind, RtDialogKind::FileDialog);
+    EXPECT_EQ(save.flags, 1);
+    EXPECT_EQ(save.title, GBK("保存库文件"));
+    EXPECT_EQ(save.filter, GBK("ZAV库文件（*.zva）|*.zva"));
+    EXPECT_EQ(save.defaultExtension, "zva");
+    EXPECT_EQ(save.initialFolder, RtSpecialFolder(3));
+
+    Click("按钮4");
+    Click("按钮5");
+    RtEditSetContent(description_, GBK("别的"));
+    Open(path);
+    const RtDialogRecord open = RtTestDialogLog().back();
+    EXPECT_EQ(open.flags, 0);
+    EXPECT_EQ(open.title, GBK("打开库文件"));
+    EXPECT_EQ(open.defaultExtension, "zva");  // left as the last dialog set it
+
+    EXPECT_EQ(TreeTexts(), (TextArray{GBK("核心库"), GBK("文本操作"), GBK("数组")}));
+    EXPECT_EQ(RtTreeItemValue(w_->Tree(), 0), 0);
+    EXPECT_EQ(RtTreeItemValue(w_->Tree(), 2), 1);
+    EXPECT_TRUE(tree_->topLevelItem(0)->isExpanded());
+    EXPECT_EQ(gToolCommands, before);
+    EXPECT_EQ(ListTexts(), (TextArray{GBK("取长度"), GBK("子串"), "x"}));
+    EXPECT_EQ(ComboTexts(), (TextArray{GBK("文本操作"), GBK("数组")}));
+    EXPECT_EQ(RtComboSelection(combo_), 0);
+    EXPECT_EQ(RtEditContent(description_), GBK("别的"));  // not part of the project file
+    EXPECT_FALSE(w_->IsModified());
+}
+
+TEST_F(ToolWindowTest, FilesThatAreNotProjectsChangeNothing) {
+    SelectTreeItem(0);
+    AddCategory("c");
+    EnterCommand("n", "n()", "e", "m");
+    const TextArray tree = TreeTexts();
+    const CommandList commands = gToolCommands;
+    RtWriteFile(dir_ + "/garbage.zva", Text("\x01\x02not a project at all"));
+    RtWriteFile(dir_ + "/empty.zva", Bytes{});
+    LibraryProject other{"lib", {}, {}};
+    RtWriteFile(dir_ + "/otherkey.zva", EncryptProjectText(ProjectPlainText(other), "abc1234"));
+    RtWriteFile(dir_ + "/packed.zvl", PackLibrary("lib", "", {"c"}, {}));
+    Bytes random(5000);
+    for (size_t i = 0; i < random.size(); ++i) {
+        random[i] = static_cast<std::uint8_t>((i * 7919u) >> 3);
+    }
+    RtWriteFile(dir_ + "/random.bin", random);
+    for (const char* file : {"garbage.zva", "empty.zva", "otherkey.zva", "packed.zvl", "random.bin", "missing.zva",
+                             ""}) {
+        Open(dir_ + "/" + file);
+        w_->OnTreeFileDropped(dir_ + "/" + file);
+        EXPECT_EQ(TreeTexts(), tree) << file;
+        EXPECT_EQ(gToolCommands, commands) << file;
+        EXPECT_EQ(ListTexts(), (TextArray{"n"})) << file;
+    }
+    // A cancelled dialog or an empty name opens nothing.
+    RtTestAnswerFileDialog(false);
+    Click("按钮3");
+    RtTestAnswerFileDialog(true, "");
+    Click("按钮3");
+    EXPECT_EQ(TreeTexts(), tree);
+}
+
+TEST_F(ToolWindowTest, DroppingAProjectFileOnTheTreeOpensIt) {
+    LibraryProject p{GBK("拖放库"), {"a", "b"}, {CommandEntry{"n", "f", "e", "m", "a"}}};
+    const Text path = dir_ + "/" + GBK("拖放.dat");  // any extension
+    ASSERT_TRUE(RtWriteFile(path, SaveProjectText(p)));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(RtGbkToUtf8Text(path)))});
+    QWidget* viewport = tree_->viewport();
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    EXPECT_EQ(TreeTexts(), (TextArray{GBK("拖放库"), "a", "b"}));
+    EXPECT_EQ(gToolCommands, p.commands);
+    // Text that is not a file is not taken.
+    QMimeData text;
+    text.setText("hello");
+    QDragEnterEvent enterText(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    enterText.ignore();
+    QApplication::sendEvent(viewport, &enterText);
+    EXPECT_EQ(TreeTexts(), (TextArray{GBK("拖放库"), "a", "b"}));
+}
+
+TEST_F(ToolWindowTest, PackingWritesTheLibraryFile) {
+    SelectTreeItem(0);
+    RtTestAnswerInputBox(true, GBK("核心库"));
+    CategoryMenu(GBK("设置库名"));
+    AddCategory(GBK("文本"));
+    AddCategory(GBK("空"));
+    RtComboSetSelection(combo_, 0);
+    EnterCommand(GBK("取长度"), GBK("取长度(文本)"), "strlen", GBK("调用格式： 取长度(文本)\r\n"));
+    RtComboSetSelection(combo_, -1);
+    EnterCommand("x", "x()", "x", "x");
+    RtEditSetContent(description_, GBK("说明\r\n第二行"));
+    const Text path = dir_ + "/core.zvl";
+    RtTestAnswerFileDialog(true, path);
+    Click("按钮2");
+    const RtDialogRecord pack = RtTestDialogLog().back();
+    EXPECT_EQ(pack.flags, 1);
+    EXPECT_EQ(pack.title, GBK("保存库文件"));
+    EXPECT_EQ(pack.filter, GBK("ZAV库文件（*.zvl）|*.zvl"));
+    EXPECT_EQ(pack.defaultExtension, "zvl");
+    EXPECT_EQ(pack.initialFolder, RtSpecialFolder(3));
+
+    const Bytes file = RtReadFile(path);
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(file.size() % 8, 0u);
+    const Bytes plain = RtCryptDecrypt(file, LibraryKey(), 1);
+    EXPECT_EQ(plain, LayOutLibrary(GBK("核心库"), GBK("说明\r\n第二行"), {GBK("文本"), GBK("空")}, gToolCommands));
+    const Text doc(plain.begin(), plain.end());
+    EXPECT_EQ(doc.rfind("<?xml version=\"1.0\" encoding=\"gb18030\"?>\r\n<" + GBK("核心库") + ">\r\n" +
+                            GBK("说明\r\n第二行"),
+                        0),
+              0u);
+    EXPECT_NE(doc.find("\r\n\t\t<" + GBK("取长度") + ">strlen"), Text::npos);
+    EXPECT_EQ(doc.find("<x>"), Text::npos);  // of no listed category
+
+    // The open dialog that follows keeps the default extension the pack set.
+    RtTestAnswerFileDialog(false);
+    Click("按钮3");
+    EXPECT_EQ(RtTestDialogLog().back().defaultExtension, "zvl");
+}
+
+TEST_F(ToolWindowTest, PackingWithoutALibraryNameLeavesAnExistingFileAlone) {
+    const Text path = dir_ + "/keep.zvl";
+    ASSERT_TRUE(RtWriteFile(path, Text("existing library")));
+    SelectTreeItem(0);
+    CategoryMenu(GBK("删除分类"));
+    RtTestAnswerFileDialog(true, path);
+    Click("按钮2");
+    EXPECT_EQ(RtReadFile(path), RtToBytes("existing library"));
+    // Cancelled: nothing written.
+    RtTestAnswerFileDialog(false);
+    Click("按钮2");
+    EXPECT_FALSE(RtFileExists(dir_ + "/core.zvl"));
+}
+
+TEST_F(ToolWindowTest, ClosingWithoutChangesAsksNothing) {
+    w_->show();
+    EXPECT_TRUE(w_->close());
+    EXPECT_TRUE(RtTestDialogLog().empty());
+}
+
+TEST_F(ToolWindowTest, ClosingWithUnsavedWorkAsksToSave) {
+    w_->show();
+    EnterCommand("n", "n()", "e", "m");
+    RtTestAnswerMessageBox(kRtIdCancel);
+    EXPECT_FALSE(w_->close());
+    const RtDialogRecord q = RtTestDialogLog().back();
+    EXPECT_EQ(q.kind, RtDialogKind::MessageBox);
+    EXPECT_EQ(q.flags, 3 + 32);
+    EXPECT_EQ(q.title, GBK("ZAV中文编程支持库开发工具"));
+
+    // Yes, then the save dialog is cancelled: the window stays.
+    RtTestAnswerMessageBox(kRtIdYes);
+    RtTestAnswerFileDialog(false);
+    EXPECT_FALSE(w_->close());
+
+    // Yes and saved: the window closes and the file holds the work.
+    const Text path = dir_ + "/closing.zva";
+    RtTestAnswerMessageBox(kRtIdYes);
+    RtTestAnswerFileDialog(true, path);
+    EXPECT_TRUE(w_->close());
+    const auto p = LoadProjectText(RtReadFile(path));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->commands, gToolCommands);
+}
+
+TEST_F(ToolWindowTest, ClosingAndAnsweringNoDropsTheWork) {
+    w_->show();
+    EnterCommand("n", "n()", "e", "m");
+    RtTestAnswerMessageBox(kRtIdNo);
+    EXPECT_TRUE(w_->close());
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+// The translator from Chinese-keyword code to PHP.
+//
+// TranslateToPhp converts the editor's UTF-8 text to GBK and runs a fixed
+// sequence of passes over it: quoted literals are set aside, command names are
+// replaced by the English names their libraries give them (a name directly
+// between two equal quotes stays), statement lines get their ";", SDK
+// references become include lines (their folders are collected), and
+// full-width punctuation becomes ASCII. The result is GBK; the output encoding
+// only chooses the entry file of one-argument SDK references.
+//
+// Thread rules: any thread may translate at any time, several at once (the
+// build on the user-interface thread, the PHP preview on its worker). A
+// translation only reads the catalogue (Catalogue.h), which does not change
+// after start-up, and the library files; it keeps nothing between calls
+// except the name matcher, which is built once per catalogue and shared.
+#pragma once
+
+#include "RtText.h"
+
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class NameMatcher;
+class CatalogueSnapshot;
+
+enum class OutputEncoding { Gbk, Utf8 };
+
+// SDK folders referenced by one translation, in the order of the references,
+// repeats kept: program folder + "/zav/SDK/" + SDK name.
+using SdkExportList = TextArray;
+
+struct PhpTranslation {
+    Text php;  // GBK
+    SdkExportList sdkFolders;
+};
+
+// Never fails; an empty source gives an empty text and an empty list.
+PhpTranslation TranslateToPhp(std::string_view sourceUtf8, OutputEncoding encoding);
+
+// The text split at CR LF with piece j (1-based) replaced by line, joined
+// again with CR LF between the pieces and none after the last; the text
+// unchanged when j is not a piece number.
+Text SetLine(std::string_view text, int j, std::string_view line);
+
+// The passes one by one, for tests and benchmarks. All take and give GBK.
+namespace translator {
+
+// Byte ranges [first, second) of the non-empty contents of quoted literals.
+using Spans = std::vector<std::pair<std::size_t, std::size_t>>;
+Spans FindLiteralContents(std::string_view text);
+
+// Replaces the command names outside the literal contents; englishNameFor
+// gives the English name of a name as written ("" removes it).
+class NameSource {
+public:
+    virtual ~NameSource() = default;
+    virtual Text EnglishNameFor(std::string_view name) = 0;
+};
+Text ReplaceNames(std::string_view text, const Spans& literals, const NameMatcher& matcher, NameSource& names);
+
+// The statement-end pass.
+Text AddStatementEnds(std::string_view text);
+
+// The SDK pass; appends to folders.
+Text ExpandSdkReferences(std::string_view text, OutputEncoding encoding, std::string_view programFolder,
+                         SdkExportList& folders);
+
+// The full-width punctuation pass.
+Text NormalisePunctuation(std::string_view text);
+
+// The matcher for the catalogue as it stands (built when the catalogue changed).
+std::shared_ptr<const NameMatcher> CurrentMatcher();
+
+// Every pass after the conversion to GBK, with the names of the catalogue.
+PhpTranslation TranslateGbk(std::string_view gbk, OutputEncoding encoding);
+
+}  // namespace translator
