@@ -49,17 +49,23 @@ QMenu* MenuFromHandle(std::intptr_t handle) {
     return nullptr;
 }
 
-QString FromGbk(const Text& text) { return QString::fromStdU16String(GbkToU16(text)); }
+QString FromGbk(const Text& text) {
+    return QString::fromStdU16String(GbkToU16(text));
+}
 
 constexpr int kBuiltInMenuSeparator = 100;
 
 }  // namespace
 
-void CodeEditorSetMenuHook(CodeEditorMenuHook hook) { MenuHook() = std::move(hook); }
+void CodeEditorSetMenuHook(CodeEditorMenuHook hook) {
+    MenuHook() = std::move(hook);
+}
 
 // ---------------------------------------------------------------- life cycle
 
-CodeEditor::CodeEditor() { Initialize(); }
+CodeEditor::CodeEditor() {
+    Initialize();
+}
 
 CodeEditor::CodeEditor(const CodeEditor& other) = default;
 
@@ -75,7 +81,9 @@ CodeEditor& CodeEditor::operator=(const CodeEditor& other) {
     return *this;
 }
 
-CodeEditor::~CodeEditor() { DetachRoutes(); }
+CodeEditor::~CodeEditor() {
+    DetachRoutes();
+}
 
 // Windows keep routing to the object that made them; once it is gone they
 // run their own procedures only.
@@ -210,13 +218,20 @@ std::intptr_t CodeEditor::ContainerProc(QWidget* window, unsigned message, std::
             const auto slot = [](CodeEditorEvent e) { return CodeEditorHandlerSlot(static_cast<int>(e)); };
             using E = CodeEditorEvent;
             switch (n.nmhdr.code) {
-                case em::kScnStyleNeeded: return CallHandler(slot(E::StyleNeeded), {n.position});
-                case em::kScnCharAdded: return CallHandler(slot(E::CharAdded), {n.ch});
-                case em::kScnSavePointReached: return CallHandler(slot(E::SavePointReached), {});
-                case em::kScnSavePointLeft: return CallHandler(slot(E::SavePointLeft), {});
-                case em::kScnModifyAttemptRO: return CallHandler(slot(E::ModifyAttemptReadOnly), {});
-                case em::kScnDoubleClick: return CallHandler(slot(E::DoubleClick), {n.position, n.modifiers});
-                case em::kScnUpdateUi: return CallHandler(slot(E::UpdateUi), {n.updated});
+                case em::kScnStyleNeeded:
+                    return CallHandler(slot(E::StyleNeeded), {n.position});
+                case em::kScnCharAdded:
+                    return CallHandler(slot(E::CharAdded), {n.ch});
+                case em::kScnSavePointReached:
+                    return CallHandler(slot(E::SavePointReached), {});
+                case em::kScnSavePointLeft:
+                    return CallHandler(slot(E::SavePointLeft), {});
+                case em::kScnModifyAttemptRO:
+                    return CallHandler(slot(E::ModifyAttemptReadOnly), {});
+                case em::kScnDoubleClick:
+                    return CallHandler(slot(E::DoubleClick), {n.position, n.modifiers});
+                case em::kScnUpdateUi:
+                    return CallHandler(slot(E::UpdateUi), {n.updated});
                 case em::kScnModified: {
                     std::string bytes;
                     if (n.text != nullptr && n.length > 0) {
@@ -225,35 +240,48 @@ std::intptr_t CodeEditor::ContainerProc(QWidget* window, unsigned message, std::
                     if (!bytes.empty() && Num(2137) == 65001) {
                         bytes = Utf8ToAnsi(std::string_view(bytes));
                     }
-                    return CallHandler(slot(E::Modified),
-                                       {n.position, n.modificationType, text(bytes.c_str()), n.length, n.linesAdded,
-                                        n.line, n.foldLevelNow, n.foldLevelPrev, n.token, n.annotationLinesAdded});
+                    return CallHandler(
+                        slot(E::Modified),
+                        {n.position, n.modificationType, text(bytes.c_str()), n.length, n.linesAdded, n.line,
+                         n.foldLevelNow, n.foldLevelPrev, n.token, n.annotationLinesAdded});
                 }
                 case em::kScnMacroRecord:
                     return CallHandler(slot(E::MacroRecord),
                                        {n.message, static_cast<std::intptr_t>(n.wParam), n.lParam});
                 case em::kScnMarginClick:
                     return CallHandler(slot(E::MarginClick), {n.margin, n.position, n.modifiers});
-                case em::kScnNeedShown: return CallHandler(slot(E::NeedShown), {n.position});
-                case em::kScnPainted: return CallHandler(slot(E::Painted), {});
-                case em::kScnDwellStart: return CallHandler(slot(E::Dwell), {n.position, n.x, n.y, 0});
-                case em::kScnDwellEnd: return CallHandler(slot(E::Dwell), {n.position, n.x, n.y, 1});
+                case em::kScnNeedShown:
+                    return CallHandler(slot(E::NeedShown), {n.position});
+                case em::kScnPainted:
+                    return CallHandler(slot(E::Painted), {});
+                case em::kScnDwellStart:
+                    return CallHandler(slot(E::Dwell), {n.position, n.x, n.y, 0});
+                case em::kScnDwellEnd:
+                    return CallHandler(slot(E::Dwell), {n.position, n.x, n.y, 1});
                 case em::kScnUserListSelection:
                     return CallHandler(slot(E::UserListSelection), {n.listType, text(n.text), n.position});
-                case em::kScnZoom: return CallHandler(slot(E::Zoom), {});
-                case em::kScnHotspotClick: return CallHandler(slot(E::HotspotClick), {n.position, n.modifiers});
+                case em::kScnZoom:
+                    return CallHandler(slot(E::Zoom), {});
+                case em::kScnHotspotClick:
+                    return CallHandler(slot(E::HotspotClick), {n.position, n.modifiers});
                 case em::kScnHotspotDoubleClick:
                     return CallHandler(slot(E::HotspotDoubleClick), {n.position, n.modifiers});
-                case em::kScnHotspotReleaseClick: return CallHandler(slot(E::HotspotReleaseClick), {});
-                case em::kScnCallTipClick: return CallHandler(slot(E::CallTipClick), {});
+                case em::kScnHotspotReleaseClick:
+                    return CallHandler(slot(E::HotspotReleaseClick), {});
+                case em::kScnCallTipClick:
+                    return CallHandler(slot(E::CallTipClick), {});
                 case em::kScnAutoCSelection:
                     return CallHandler(slot(E::AutoCSelection), {text(n.text), n.position});
-                case em::kScnAutoCCancelled: return CallHandler(slot(E::AutoCCancelled), {});
-                case em::kScnAutoCCharDeleted: return CallHandler(slot(E::AutoCCharDeleted), {});
-                case em::kScnIndicatorClick: return CallHandler(slot(E::IndicatorClick), {n.position, n.modifiers});
+                case em::kScnAutoCCancelled:
+                    return CallHandler(slot(E::AutoCCancelled), {});
+                case em::kScnAutoCCharDeleted:
+                    return CallHandler(slot(E::AutoCCharDeleted), {});
+                case em::kScnIndicatorClick:
+                    return CallHandler(slot(E::IndicatorClick), {n.position, n.modifiers});
                 case em::kScnIndicatorRelease:
                     return CallHandler(slot(E::IndicatorRelease), {n.position, n.modifiers});
-                default: return OwnContainerProc(window, message, wParam, lParam);
+                default:
+                    return OwnContainerProc(window, message, wParam, lParam);
             }
         }
         if (message == em::kSize) {
@@ -277,9 +305,15 @@ std::intptr_t CodeEditor::ContextMenuRequest(QWidget* window, unsigned message, 
             Text caption;
             int id;
         };
-        const Item items[] = {{GBK("撤销"), 101}, {GBK("重做"), 102}, {Text(), kBuiltInMenuSeparator},
-                              {GBK("剪切"), 103}, {GBK("复制"), 104}, {GBK("粘贴"), 105},
-                              {GBK("删除"), 106}, {Text(), kBuiltInMenuSeparator}, {GBK("全选"), 107}};
+        const Item items[] = {{GBK("撤销"), 101},
+                              {GBK("重做"), 102},
+                              {Text(), kBuiltInMenuSeparator},
+                              {GBK("剪切"), 103},
+                              {GBK("复制"), 104},
+                              {GBK("粘贴"), 105},
+                              {GBK("删除"), 106},
+                              {Text(), kBuiltInMenuSeparator},
+                              {GBK("全选"), 107}};
         const bool emptySelection = Num(2143) == Num(2145);
         const long caretChar = Num(2007, Num(2008));
         QPointer<EditorRoute> route = data.editorRoute;
@@ -288,15 +322,21 @@ std::intptr_t CodeEditor::ContextMenuRequest(QWidget* window, unsigned message, 
                                                                : menu->addAction(FromGbk(item.caption));
             action->setData(item.id);
             bool grey = false;
-            if ((item.id == 103 || item.id == 104) && emptySelection) grey = true;
-            if (item.id == 106 && emptySelection && (caretChar == 0 || caretChar == 10 || caretChar == 13)) grey = true;
-            if (item.id == 101 && Num(2174) == 0) grey = true;
-            if (item.id == 102 && Num(2016) == 0) grey = true;
-            if (grey) action->setEnabled(false);
+            if ((item.id == 103 || item.id == 104) && emptySelection)
+                grey = true;
+            if (item.id == 106 && emptySelection && (caretChar == 0 || caretChar == 10 || caretChar == 13))
+                grey = true;
+            if (item.id == 101 && Num(2174) == 0)
+                grey = true;
+            if (item.id == 102 && Num(2016) == 0)
+                grey = true;
+            if (grey)
+                action->setEnabled(false);
             if (item.id != kBuiltInMenuSeparator) {
                 const int id = item.id;
                 QObject::connect(action, &QAction::triggered, menu, [route, id]() {
-                    if (route) route->Command(id);
+                    if (route)
+                        route->Command(id);
                 });
             }
         }
@@ -330,7 +370,8 @@ std::intptr_t CodeEditor::EditorProc(QWidget* window, unsigned message, std::uin
                         Ptr(2001, n, spaces.c_str());
                     }
                 }
-                if (data.editorRoute) data.editorRoute->NoteTabInserted();
+                if (data.editorRoute)
+                    data.editorRoute->NoteTabInserted();
                 return 0;
             }
         }
@@ -347,14 +388,29 @@ std::intptr_t CodeEditor::EditorProc(QWidget* window, unsigned message, std::uin
                     }
                 }
                 switch (wParam) {
-                    case 101: Num(2176); break;  // SCI_UNDO
-                    case 102: Num(2011); break;  // SCI_REDO
-                    case 103: Num(2177); break;  // SCI_CUT
-                    case 104: Num(2178); break;  // SCI_COPY
-                    case 105: Num(2179); break;  // SCI_PASTE
-                    case 106: Num(2180); break;  // SCI_CLEAR
-                    case 107: Num(2013); break;  // SCI_SELECTALL
-                    default: break;
+                    case 101:
+                        Num(2176);
+                        break;  // SCI_UNDO
+                    case 102:
+                        Num(2011);
+                        break;  // SCI_REDO
+                    case 103:
+                        Num(2177);
+                        break;  // SCI_CUT
+                    case 104:
+                        Num(2178);
+                        break;  // SCI_COPY
+                    case 105:
+                        Num(2179);
+                        break;  // SCI_PASTE
+                    case 106:
+                        Num(2180);
+                        break;  // SCI_CLEAR
+                    case 107:
+                        Num(2013);
+                        break;  // SCI_SELECTALL
+                    default:
+                        break;
                 }
                 return OwnEditorProc(window, message, wParam, lParam);
             }
@@ -368,17 +424,32 @@ std::intptr_t CodeEditor::EditorProc(QWidget* window, unsigned message, std::uin
                 E event = E::LButtonDown;
                 bool oneValue = false;
                 switch (message) {
-                    case em::kLButtonDown: event = E::LButtonDown; break;
-                    case em::kLButtonUp: event = E::LButtonUp; break;
-                    case em::kRButtonDown: event = E::RButtonDown; break;
-                    case em::kRButtonUp: event = E::RButtonUp; break;
-                    case em::kChar: event = E::Char; oneValue = true; break;
-                    case em::kKeyDown: event = E::KeyDown; break;
-                    default: event = E::KeyUp; break;
+                    case em::kLButtonDown:
+                        event = E::LButtonDown;
+                        break;
+                    case em::kLButtonUp:
+                        event = E::LButtonUp;
+                        break;
+                    case em::kRButtonDown:
+                        event = E::RButtonDown;
+                        break;
+                    case em::kRButtonUp:
+                        event = E::RButtonUp;
+                        break;
+                    case em::kChar:
+                        event = E::Char;
+                        oneValue = true;
+                        break;
+                    case em::kKeyDown:
+                        event = E::KeyDown;
+                        break;
+                    default:
+                        event = E::KeyUp;
+                        break;
                 }
                 const auto w = static_cast<std::intptr_t>(wParam);
-                const std::intptr_t result = oneValue ? CallHandler(slot(event), {w})
-                                                      : CallHandler(slot(event), {w, lParam});
+                const std::intptr_t result =
+                    oneValue ? CallHandler(slot(event), {w}) : CallHandler(slot(event), {w, lParam});
                 if (result == 1) {
                     return 1;
                 }
@@ -403,10 +474,14 @@ void CodeEditor::GetRect(int* left, int* top, int* right, int* bottom) {
             return;
         }
         const QPoint origin = c->mapToGlobal(QPoint(0, 0));
-        if (left) *left = origin.x();
-        if (top) *top = origin.y();
-        if (right) *right = origin.x() + c->width();
-        if (bottom) *bottom = origin.y() + c->height();
+        if (left)
+            *left = origin.x();
+        if (top)
+            *top = origin.y();
+        if (right)
+            *right = origin.x() + c->width();
+        if (bottom)
+            *bottom = origin.y() + c->height();
     });
 }
 
@@ -416,10 +491,14 @@ enum class Edge { Left, Top, Width, Height };
 
 int EdgeOf(QWidget* c, Edge edge) {
     switch (edge) {
-        case Edge::Left: return c->x();
-        case Edge::Top: return c->y();
-        case Edge::Width: return c->width();
-        default: return c->height();
+        case Edge::Left:
+            return c->x();
+        case Edge::Top:
+            return c->y();
+        case Edge::Width:
+            return c->width();
+        default:
+            return c->height();
     }
 }
 
@@ -432,10 +511,18 @@ int EdgeMethod(QWidget* c, Edge edge, std::optional<int> value) {
     }
     QRect g = c->geometry();
     switch (edge) {
-        case Edge::Left: g.moveLeft(*value); break;
-        case Edge::Top: g.moveTop(*value); break;
-        case Edge::Width: g.setWidth(*value); break;
-        case Edge::Height: g.setHeight(*value); break;
+        case Edge::Left:
+            g.moveLeft(*value);
+            break;
+        case Edge::Top:
+            g.moveTop(*value);
+            break;
+        case Edge::Width:
+            g.setWidth(*value);
+            break;
+        case Edge::Height:
+            g.setHeight(*value);
+            break;
     }
     c->setGeometry(g);
     return 0;
@@ -478,14 +565,32 @@ int CodeEditor::SetBorder(std::optional<int> style) {
             // 2 dialog frame, 3 static edge, 4 client edge and dialog frame,
             // 5 thin border; other values keep the frame.
             switch (*style) {
-                case 0: c->setFrameStyle(QFrame::NoFrame); break;
-                case 1: c->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken); c->setLineWidth(2); break;
-                case 2: c->setFrameStyle(QFrame::Panel | QFrame::Raised); c->setLineWidth(3); break;
-                case 3: c->setFrameStyle(QFrame::Panel | QFrame::Sunken); c->setLineWidth(1); break;
-                case 4: c->setFrameStyle(QFrame::WinPanel | QFrame::Sunken); c->setLineWidth(2);
-                        c->setMidLineWidth(3); break;
-                case 5: c->setFrameStyle(QFrame::Box | QFrame::Plain); c->setLineWidth(1); break;
-                default: break;
+                case 0:
+                    c->setFrameStyle(QFrame::NoFrame);
+                    break;
+                case 1:
+                    c->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+                    c->setLineWidth(2);
+                    break;
+                case 2:
+                    c->setFrameStyle(QFrame::Panel | QFrame::Raised);
+                    c->setLineWidth(3);
+                    break;
+                case 3:
+                    c->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+                    c->setLineWidth(1);
+                    break;
+                case 4:
+                    c->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+                    c->setLineWidth(2);
+                    c->setMidLineWidth(3);
+                    break;
+                case 5:
+                    c->setFrameStyle(QFrame::Box | QFrame::Plain);
+                    c->setLineWidth(1);
+                    break;
+                default:
+                    break;
             }
             c->update();
         }
@@ -517,7 +622,8 @@ void CodeEditor::SetZOrder(std::intptr_t insertAfter) {
             return;
         }
         if (insertAfter == 0 || insertAfter == -1 || insertAfter == -2) {
-            if (insertAfter == 0) c->raise();  // top; topmost states do not apply to child windows
+            if (insertAfter == 0)
+                c->raise();  // top; topmost states do not apply to child windows
             return;
         }
         if (insertAfter == 1) {
@@ -527,7 +633,8 @@ void CodeEditor::SetZOrder(std::intptr_t insertAfter) {
         // After (below) a sibling window.
         if (QWidget* parent = c->parentWidget()) {
             for (QObject* child : parent->children()) {
-                if (reinterpret_cast<std::intptr_t>(child) == insertAfter && child != c && child->isWidgetType()) {
+                if (reinterpret_cast<std::intptr_t>(child) == insertAfter && child != c &&
+                    child->isWidgetType()) {
                     c->stackUnder(static_cast<QWidget*>(child));
                     return;
                 }
@@ -541,7 +648,8 @@ void CodeEditor::SetParent(QWidget* newParent) {
         if (QWidget* c = data.containerWindow) {
             const bool shown = !c->isHidden();
             c->setParent(newParent);
-            if (shown) c->show();
+            if (shown)
+                c->show();
         }
     });
 }
@@ -596,5 +704,6 @@ long CodeEditor::Ptr(unsigned message, long wParam, const void* lParam) {
     if (!data.editorWindow) {
         return 0;
     }
-    return data.editorWindow->SendScintilla(message, static_cast<unsigned long>(wParam), const_cast<void*>(lParam));
+    return data.editorWindow->SendScintilla(message, static_cast<unsigned long>(wParam),
+                                            const_cast<void*>(lParam));
 }

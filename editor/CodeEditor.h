@@ -60,7 +60,7 @@ struct EditorDataBlock {
 };
 
 class CodeEditor {
-public:
+  public:
     CodeEditor();
     CodeEditor(const CodeEditor& other);
     CodeEditor& operator=(const CodeEditor& other);
@@ -124,7 +124,7 @@ public:
     bool visible = false;              // last SetVisible value
     EditorDataBlock data;
 
-private:
+  private:
     // A message with integer arguments; 0 without an editor window.
     long Num(unsigned message, long wParam = 0, long lParam = 0);
     // A message whose lParam is an address.
@@ -136,9 +136,12 @@ private:
     // the text's own; always followed by at least one zero byte.
     Bytes EditorBytes(std::string_view text, int* contentLength);
     std::intptr_t CallHandler(int slot, std::initializer_list<std::intptr_t> values);
-    std::intptr_t OwnEditorProc(QWidget* window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
-    std::intptr_t OwnContainerProc(QWidget* window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
-    std::intptr_t ContextMenuRequest(QWidget* window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
+    std::intptr_t OwnEditorProc(QWidget* window, unsigned message, std::uintptr_t wParam,
+                                std::intptr_t lParam);
+    std::intptr_t OwnContainerProc(QWidget* window, unsigned message, std::uintptr_t wParam,
+                                   std::intptr_t lParam);
+    std::intptr_t ContextMenuRequest(QWidget* window, unsigned message, std::uintptr_t wParam,
+                                     std::intptr_t lParam);
     void FitEditor();
     void DetachRoutes();
     void SetPixmapImage(unsigned message, int number, const Bytes& image, long* answer);
@@ -146,9 +149,9 @@ private:
 };
 
 // Class-wide state shared by all editors (user-interface thread).
-extern std::intptr_t gModuleInstance;    // the program's own module; set once
-extern std::intptr_t gEditorModuleBase;  // the component, once ready; 0 before
-extern bool gNoTabInsertion;             // last noTabInsertion given to Create
+extern std::intptr_t gModuleInstance;     // the program's own module; set once
+extern std::intptr_t gEditorModuleBase;   // the component, once ready; 0 before
+extern bool gNoTabInsertion;              // last noTabInsertion given to Create
 extern QPointer<QMenu> gEditorPopupMenu;  // the built-in menu last built
 
 // How context menus are shown: (menu, position in screen pixels, owner window)

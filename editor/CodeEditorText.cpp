@@ -16,7 +16,9 @@
 
 namespace {
 
-long AddressOf(const void* p) { return static_cast<long>(reinterpret_cast<std::intptr_t>(p)); }
+long AddressOf(const void* p) {
+    return static_cast<long>(reinterpret_cast<std::intptr_t>(p));
+}
 
 Text UpToZero(const Bytes& bytes) {
     const auto end = std::find(bytes.begin(), bytes.end(), 0);
@@ -53,7 +55,9 @@ Bytes CodeEditor::FetchBytes(unsigned message, std::uintptr_t a) {
     }
 }
 
-Text CodeEditor::FetchText(unsigned message, std::uintptr_t a) { return UpToZero(FetchBytes(message, a)); }
+Text CodeEditor::FetchText(unsigned message, std::uintptr_t a) {
+    return UpToZero(FetchBytes(message, a));
+}
 
 Bytes CodeEditor::EditorBytes(std::string_view text, int* contentLength) {
     Bytes bytes;
@@ -179,7 +183,8 @@ void CodeEditor::SetStylingEx(int length, const Bytes& styles) {
 }
 
 Text CodeEditor::StyleGetFont(int style) {
-    return RunOnUiThread([&]() { return FetchText(2486, static_cast<std::uintptr_t>(static_cast<long>(style))); });
+    return RunOnUiThread(
+        [&]() { return FetchText(2486, static_cast<std::uintptr_t>(static_cast<long>(style))); });
 }
 
 bool CodeEditor::IndicatorValueAt(int indicator, int position) {
@@ -326,7 +331,8 @@ Bytes CodeEditor::GetStyledText(int start, int end) {
 }
 
 Text CodeEditor::GetLine(int line) {
-    return RunOnUiThread([&]() { return FetchText(2153, static_cast<std::uintptr_t>(static_cast<long>(line))); });
+    return RunOnUiThread(
+        [&]() { return FetchText(2153, static_cast<std::uintptr_t>(static_cast<long>(line))); });
 }
 
 Text CodeEditor::GetCurLine() {
@@ -350,11 +356,13 @@ bool CodeEditor::HasSelectedText() {
 }
 
 Text CodeEditor::MarginGetText(int line) {
-    return RunOnUiThread([&]() { return FetchText(2531, static_cast<std::uintptr_t>(static_cast<long>(line))); });
+    return RunOnUiThread(
+        [&]() { return FetchText(2531, static_cast<std::uintptr_t>(static_cast<long>(line))); });
 }
 
 Bytes CodeEditor::MarginGetStyles(int line) {
-    return RunOnUiThread([&]() { return FetchBytes(2535, static_cast<std::uintptr_t>(static_cast<long>(line))); });
+    return RunOnUiThread(
+        [&]() { return FetchBytes(2535, static_cast<std::uintptr_t>(static_cast<long>(line))); });
 }
 
 void CodeEditor::MarginSetStyles(int line, const Bytes& styles) {
@@ -366,7 +374,8 @@ void CodeEditor::MarginSetStyles(int line, const Bytes& styles) {
 }
 
 Text CodeEditor::AnnotationGetText(int line) {
-    return RunOnUiThread([&]() { return FetchText(2541, static_cast<std::uintptr_t>(static_cast<long>(line))); });
+    return RunOnUiThread(
+        [&]() { return FetchText(2541, static_cast<std::uintptr_t>(static_cast<long>(line))); });
 }
 
 void CodeEditor::AnnotationSetStyles(int line, const Bytes& styles) {
@@ -377,7 +386,8 @@ void CodeEditor::AnnotationSetStyles(int line, const Bytes& styles) {
 }
 
 Bytes CodeEditor::AnnotationGetStyles(int line) {
-    return RunOnUiThread([&]() { return FetchBytes(2545, static_cast<std::uintptr_t>(static_cast<long>(line))); });
+    return RunOnUiThread(
+        [&]() { return FetchBytes(2545, static_cast<std::uintptr_t>(static_cast<long>(line))); });
 }
 
 Text CodeEditor::AutoCGetCurrentText() {
@@ -388,12 +398,15 @@ Text CodeEditor::AutoCGetCurrentText() {
 
 void CodeEditor::GetSelection(int* start, int* end) {
     RunOnUiThread([&]() {
-        if (start) *start = static_cast<int>(Num(2143));
-        if (end) *end = static_cast<int>(Num(2145));
+        if (start)
+            *start = static_cast<int>(Num(2143));
+        if (end)
+            *end = static_cast<int>(Num(2145));
     });
 }
 
-bool CodeEditor::FindText(int flags, std::string_view text, int start, int end, int* foundStart, int* foundEnd) {
+bool CodeEditor::FindText(int flags, std::string_view text, int start, int end, int* foundStart,
+                          int* foundEnd) {
     return RunOnUiThread([&]() -> bool {
         const std::string sought(text);
         EditorTextToFind find;
@@ -401,8 +414,10 @@ bool CodeEditor::FindText(int flags, std::string_view text, int start, int end, 
         find.chrg.cpMax = end;
         find.lpstrText = sought.c_str();
         const long answer = Ptr(2150, flags, &find);
-        if (foundStart) *foundStart = static_cast<int>(find.chrgText.cpMin);
-        if (foundEnd) *foundEnd = static_cast<int>(find.chrgText.cpMax);
+        if (foundStart)
+            *foundStart = static_cast<int>(find.chrgText.cpMin);
+        if (foundEnd)
+            *foundEnd = static_cast<int>(find.chrgText.cpMax);
         return data.editorWindow && answer >= 0;
     });
 }
@@ -517,7 +532,8 @@ void CodeEditor::SetPixmapImage(unsigned message, int number, const Bytes& image
         return;
     }
     const long result = data.editorWindow->SendScintilla(message, static_cast<unsigned long>(number), pixmap);
-    if (answer) *answer = result;
+    if (answer)
+        *answer = result;
 }
 
 void CodeEditor::SetRgbaImage(unsigned message, int number, const Bytes& image, long* answer) {
@@ -528,8 +544,10 @@ void CodeEditor::SetRgbaImage(unsigned message, int number, const Bytes& image, 
     }
     const Bytes pixels = Padded(image, static_cast<long>(w) * h * 4);
     const QImage picture = QImage(pixels.data(), w, h, w * 4, QImage::Format_RGBA8888).copy();
-    const long result = data.editorWindow->SendScintilla(message, static_cast<unsigned long>(number), picture);
-    if (answer) *answer = result;
+    const long result =
+        data.editorWindow->SendScintilla(message, static_cast<unsigned long>(number), picture);
+    if (answer)
+        *answer = result;
 }
 
 void CodeEditor::MarkerDefinePixmap(int marker, const Bytes& image) {

@@ -42,8 +42,12 @@ constexpr std::intptr_t MakeLParam(int x, int y) {
     return static_cast<std::intptr_t>((static_cast<std::uint32_t>(x) & 0xFFFFu) |
                                       ((static_cast<std::uint32_t>(y) & 0xFFFFu) << 16));
 }
-constexpr int LParamX(std::intptr_t lParam) { return static_cast<std::int16_t>(lParam & 0xFFFF); }
-constexpr int LParamY(std::intptr_t lParam) { return static_cast<std::int16_t>((lParam >> 16) & 0xFFFF); }
+constexpr int LParamX(std::intptr_t lParam) {
+    return static_cast<std::int16_t>(lParam & 0xFFFF);
+}
+constexpr int LParamY(std::intptr_t lParam) {
+    return static_cast<std::int16_t>((lParam >> 16) & 0xFFFF);
+}
 
 // Scintilla notification codes (SCN_*).
 constexpr unsigned kScnStyleNeeded = 2000;

@@ -20,10 +20,12 @@ auto RunOnUiThread(Work&& work) -> decltype(work()) {
         return work();
     }
     if constexpr (std::is_void_v<Result>) {
-        QMetaObject::invokeMethod(app, [&work]() { work(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [&work]() { work(); }, Qt::BlockingQueuedConnection);
     } else {
         Result result{};
-        QMetaObject::invokeMethod(app, [&work, &result]() { result = work(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [&work, &result]() { result = work(); }, Qt::BlockingQueuedConnection);
         return result;
     }
 }

@@ -34,13 +34,15 @@ std::intptr_t EditorContainer::Notify(EditorNotification& record) {
     if (owner == nullptr) {
         return 0;
     }
-    return owner->ContainerProc(this, em::kNotify, record.nmhdr.idFrom, reinterpret_cast<std::intptr_t>(&record));
+    return owner->ContainerProc(this, em::kNotify, record.nmhdr.idFrom,
+                                reinterpret_cast<std::intptr_t>(&record));
 }
 
 void EditorContainer::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
     if (owner != nullptr) {
-        owner->ContainerProc(this, em::kSize, 0, em::MakeLParam(event->size().width(), event->size().height()));
+        owner->ContainerProc(this, em::kSize, 0,
+                             em::MakeLParam(event->size().width(), event->size().height()));
     }
 }
 
@@ -103,29 +105,31 @@ void EditorContainer::Attach(QsciScintillaBase* editor) {
         r.updated = updated;
         Notify(r);
     });
-    connect(editor, &B::SCN_MODIFIED, this,
-            [this, record](int position, int modificationType, const char* text, int length, int linesAdded,
-                           int line, int foldLevelNow, int foldLevelPrev, int token, int annotationLinesAdded) {
-                EditorNotification r = record(em::kScnModified);
-                r.position = position;
-                r.modificationType = modificationType;
-                r.text = text;
-                r.length = length;
-                r.linesAdded = linesAdded;
-                r.line = line;
-                r.foldLevelNow = foldLevelNow;
-                r.foldLevelPrev = foldLevelPrev;
-                r.token = token;
-                r.annotationLinesAdded = annotationLinesAdded;
+    connect(
+        editor, &B::SCN_MODIFIED, this,
+        [this, record](int position, int modificationType, const char* text, int length, int linesAdded,
+                       int line, int foldLevelNow, int foldLevelPrev, int token, int annotationLinesAdded) {
+            EditorNotification r = record(em::kScnModified);
+            r.position = position;
+            r.modificationType = modificationType;
+            r.text = text;
+            r.length = length;
+            r.linesAdded = linesAdded;
+            r.line = line;
+            r.foldLevelNow = foldLevelNow;
+            r.foldLevelPrev = foldLevelPrev;
+            r.token = token;
+            r.annotationLinesAdded = annotationLinesAdded;
+            Notify(r);
+        });
+    connect(editor, &B::SCN_MACRORECORD, this,
+            [this, record](unsigned int message, unsigned long wParam, void* lParam) {
+                EditorNotification r = record(em::kScnMacroRecord);
+                r.message = static_cast<int>(message);
+                r.wParam = wParam;
+                r.lParam = reinterpret_cast<std::intptr_t>(lParam);
                 Notify(r);
             });
-    connect(editor, &B::SCN_MACRORECORD, this, [this, record](unsigned int message, unsigned long wParam, void* lParam) {
-        EditorNotification r = record(em::kScnMacroRecord);
-        r.message = static_cast<int>(message);
-        r.wParam = wParam;
-        r.lParam = reinterpret_cast<std::intptr_t>(lParam);
-        Notify(r);
-    });
     connect(editor, &B::SCN_MARGINCLICK, this, [this, record](int position, int modifiers, int margin) {
         EditorNotification r = record(em::kScnMarginClick);
         r.position = position;
@@ -267,14 +271,18 @@ bool EditorRoute::OnKeyPress(QKeyEvent* event) {
     const auto vk = static_cast<std::uintptr_t>(VirtualKeyOf(*event));
     const std::intptr_t lParam = KeyMessageLParam(*event, false);
     tabInserted_ = false;
+    // A key that nobody uses goes on to the parent widgets, as it would
+    // without this route.
+    bool accepted = true;
     if (Dispatch(em::kKeyDown, vk, lParam)) {
         // The component's key handling without the text, which follows as
         // character messages.
         QKeyEvent keyOnly(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
-                          event->nativeVirtualKey(), event->nativeModifiers(), QString(), event->isAutoRepeat(),
-                          event->count());
+                          event->nativeVirtualKey(), event->nativeModifiers(), QString(),
+                          event->isAutoRepeat(), event->count());
         if (editor_) {
             static_cast<QObject*>(editor_.data())->event(&keyOnly);
+            accepted = keyOnly.isAccepted();
         }
     }
     if (tabInserted_) {
@@ -284,6 +292,7 @@ bool EditorRoute::OnKeyPress(QKeyEvent* event) {
     const Qt::KeyboardModifiers mods = event->modifiers();
     if (!event->text().isEmpty() && !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
         OnCharacters(event->text(), lParam);
+        accepted = true;
     } else if (!event->text().isEmpty()) {
         // Control combinations still produce their character messages (Ctrl+A
         // gives 1), which insert nothing.
@@ -293,6 +302,7 @@ bool EditorRoute::OnKeyPress(QKeyEvent* event) {
             }
         }
     }
+    event->setAccepted(accepted);
     return true;
 }
 

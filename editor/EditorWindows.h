@@ -23,7 +23,7 @@ class QKeyEvent;
 struct EditorNotification;
 
 class EditorContainer : public QFrame {
-public:
+  public:
     explicit EditorContainer(QWidget* parent);
     ~EditorContainer() override;
 
@@ -34,15 +34,15 @@ public:
 
     CodeEditor* owner = nullptr;
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     QPointer<QsciScintillaBase> editor_;
 };
 
 class EditorRoute : public QObject {
-public:
+  public:
     explicit EditorRoute(QsciScintillaBase* editor);
 
     // The editor window's own procedure.
@@ -56,10 +56,10 @@ public:
 
     CodeEditor* owner = nullptr;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     struct Live {
         unsigned message;
         std::uintptr_t wParam;

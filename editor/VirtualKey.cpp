@@ -15,24 +15,29 @@ struct KeyPair {
 // Keys whose code does not follow from a letter or digit. Shifted symbols
 // map to the key that produces them on a US layout.
 constexpr KeyPair kKeys[] = {
-    {Qt::Key_Backspace, 0x08}, {Qt::Key_Tab, 0x09},       {Qt::Key_Backtab, 0x09},   {Qt::Key_Clear, 0x0C},
-    {Qt::Key_Return, 0x0D},    {Qt::Key_Enter, 0x0D},     {Qt::Key_Shift, 0x10},     {Qt::Key_Control, 0x11},
-    {Qt::Key_Alt, 0x12},       {Qt::Key_AltGr, 0x12},     {Qt::Key_Pause, 0x13},     {Qt::Key_CapsLock, 0x14},
-    {Qt::Key_Escape, 0x1B},    {Qt::Key_Space, 0x20},     {Qt::Key_PageUp, 0x21},    {Qt::Key_PageDown, 0x22},
-    {Qt::Key_End, 0x23},       {Qt::Key_Home, 0x24},      {Qt::Key_Left, 0x25},      {Qt::Key_Up, 0x26},
-    {Qt::Key_Right, 0x27},     {Qt::Key_Down, 0x28},      {Qt::Key_Select, 0x29},    {Qt::Key_Print, 0x2C},
-    {Qt::Key_Execute, 0x2B},   {Qt::Key_Insert, 0x2D},    {Qt::Key_Delete, 0x2E},    {Qt::Key_Help, 0x2F},
-    {Qt::Key_Meta, 0x5B},      {Qt::Key_Super_L, 0x5B},   {Qt::Key_Super_R, 0x5C},   {Qt::Key_Menu, 0x5D},
-    {Qt::Key_Sleep, 0x5F},     {Qt::Key_NumLock, 0x90},   {Qt::Key_ScrollLock, 0x91},
-    {Qt::Key_Semicolon, 0xBA}, {Qt::Key_Colon, 0xBA},     {Qt::Key_Equal, 0xBB},     {Qt::Key_Plus, 0xBB},
-    {Qt::Key_Comma, 0xBC},     {Qt::Key_Less, 0xBC},      {Qt::Key_Minus, 0xBD},     {Qt::Key_Underscore, 0xBD},
-    {Qt::Key_Period, 0xBE},    {Qt::Key_Greater, 0xBE},   {Qt::Key_Slash, 0xBF},     {Qt::Key_Question, 0xBF},
-    {Qt::Key_QuoteLeft, 0xC0}, {Qt::Key_AsciiTilde, 0xC0}, {Qt::Key_BracketLeft, 0xDB}, {Qt::Key_BraceLeft, 0xDB},
-    {Qt::Key_Backslash, 0xDC}, {Qt::Key_Bar, 0xDC},       {Qt::Key_BracketRight, 0xDD}, {Qt::Key_BraceRight, 0xDD},
-    {Qt::Key_Apostrophe, 0xDE}, {Qt::Key_QuoteDbl, 0xDE},
-    {Qt::Key_Exclam, 0x31},    {Qt::Key_At, 0x32},        {Qt::Key_NumberSign, 0x33}, {Qt::Key_Dollar, 0x34},
-    {Qt::Key_Percent, 0x35},   {Qt::Key_AsciiCircum, 0x36}, {Qt::Key_Ampersand, 0x37}, {Qt::Key_Asterisk, 0x38},
-    {Qt::Key_ParenLeft, 0x39}, {Qt::Key_ParenRight, 0x30},
+    {Qt::Key_Backspace, 0x08},  {Qt::Key_Tab, 0x09},         {Qt::Key_Backtab, 0x09},
+    {Qt::Key_Clear, 0x0C},      {Qt::Key_Return, 0x0D},      {Qt::Key_Enter, 0x0D},
+    {Qt::Key_Shift, 0x10},      {Qt::Key_Control, 0x11},     {Qt::Key_Alt, 0x12},
+    {Qt::Key_AltGr, 0x12},      {Qt::Key_Pause, 0x13},       {Qt::Key_CapsLock, 0x14},
+    {Qt::Key_Escape, 0x1B},     {Qt::Key_Space, 0x20},       {Qt::Key_PageUp, 0x21},
+    {Qt::Key_PageDown, 0x22},   {Qt::Key_End, 0x23},         {Qt::Key_Home, 0x24},
+    {Qt::Key_Left, 0x25},       {Qt::Key_Up, 0x26},          {Qt::Key_Right, 0x27},
+    {Qt::Key_Down, 0x28},       {Qt::Key_Select, 0x29},      {Qt::Key_Print, 0x2C},
+    {Qt::Key_Execute, 0x2B},    {Qt::Key_Insert, 0x2D},      {Qt::Key_Delete, 0x2E},
+    {Qt::Key_Help, 0x2F},       {Qt::Key_Meta, 0x5B},        {Qt::Key_Super_L, 0x5B},
+    {Qt::Key_Super_R, 0x5C},    {Qt::Key_Menu, 0x5D},        {Qt::Key_Sleep, 0x5F},
+    {Qt::Key_NumLock, 0x90},    {Qt::Key_ScrollLock, 0x91},  {Qt::Key_Semicolon, 0xBA},
+    {Qt::Key_Colon, 0xBA},      {Qt::Key_Equal, 0xBB},       {Qt::Key_Plus, 0xBB},
+    {Qt::Key_Comma, 0xBC},      {Qt::Key_Less, 0xBC},        {Qt::Key_Minus, 0xBD},
+    {Qt::Key_Underscore, 0xBD}, {Qt::Key_Period, 0xBE},      {Qt::Key_Greater, 0xBE},
+    {Qt::Key_Slash, 0xBF},      {Qt::Key_Question, 0xBF},    {Qt::Key_QuoteLeft, 0xC0},
+    {Qt::Key_AsciiTilde, 0xC0}, {Qt::Key_BracketLeft, 0xDB}, {Qt::Key_BraceLeft, 0xDB},
+    {Qt::Key_Backslash, 0xDC},  {Qt::Key_Bar, 0xDC},         {Qt::Key_BracketRight, 0xDD},
+    {Qt::Key_BraceRight, 0xDD}, {Qt::Key_Apostrophe, 0xDE},  {Qt::Key_QuoteDbl, 0xDE},
+    {Qt::Key_Exclam, 0x31},     {Qt::Key_At, 0x32},          {Qt::Key_NumberSign, 0x33},
+    {Qt::Key_Dollar, 0x34},     {Qt::Key_Percent, 0x35},     {Qt::Key_AsciiCircum, 0x36},
+    {Qt::Key_Ampersand, 0x37},  {Qt::Key_Asterisk, 0x38},    {Qt::Key_ParenLeft, 0x39},
+    {Qt::Key_ParenRight, 0x30},
 };
 
 int KeypadKey(int key) {
@@ -40,13 +45,20 @@ int KeypadKey(int key) {
         return 0x60 + (key - Qt::Key_0);  // VK_NUMPAD0..9
     }
     switch (key) {
-        case Qt::Key_Asterisk: return 0x6A;
-        case Qt::Key_Plus: return 0x6B;
-        case Qt::Key_Minus: return 0x6D;
-        case Qt::Key_Period: return 0x6E;
-        case Qt::Key_Comma: return 0x6E;
-        case Qt::Key_Slash: return 0x6F;
-        default: return 0;
+        case Qt::Key_Asterisk:
+            return 0x6A;
+        case Qt::Key_Plus:
+            return 0x6B;
+        case Qt::Key_Minus:
+            return 0x6D;
+        case Qt::Key_Period:
+            return 0x6E;
+        case Qt::Key_Comma:
+            return 0x6E;
+        case Qt::Key_Slash:
+            return 0x6F;
+        default:
+            return 0;
     }
 }
 
@@ -55,9 +67,18 @@ bool IsExtendedKey(int key, bool keypad) {
         return key == Qt::Key_Enter || key == Qt::Key_Slash;
     }
     switch (key) {
-        case Qt::Key_Insert: case Qt::Key_Delete: case Qt::Key_Home: case Qt::Key_End:
-        case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_Left: case Qt::Key_Right:
-        case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_Menu: case Qt::Key_Meta:
+        case Qt::Key_Insert:
+        case Qt::Key_Delete:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Menu:
+        case Qt::Key_Meta:
             return true;
         default:
             return false;
@@ -115,12 +136,19 @@ std::intptr_t KeyMessageLParam(const QKeyEvent& event, bool release) {
 std::uintptr_t MouseMessageWParam(const QMouseEvent& event) {
     std::uintptr_t flags = 0;
     const Qt::MouseButtons buttons = event.buttons();
-    if (buttons & Qt::LeftButton) flags |= editor_msg::kMkLButton;
-    if (buttons & Qt::RightButton) flags |= editor_msg::kMkRButton;
-    if (buttons & Qt::MiddleButton) flags |= editor_msg::kMkMButton;
-    if (buttons & Qt::XButton1) flags |= editor_msg::kMkXButton1;
-    if (buttons & Qt::XButton2) flags |= editor_msg::kMkXButton2;
-    if (event.modifiers() & Qt::ShiftModifier) flags |= editor_msg::kMkShift;
-    if (event.modifiers() & Qt::ControlModifier) flags |= editor_msg::kMkControl;
+    if (buttons & Qt::LeftButton)
+        flags |= editor_msg::kMkLButton;
+    if (buttons & Qt::RightButton)
+        flags |= editor_msg::kMkRButton;
+    if (buttons & Qt::MiddleButton)
+        flags |= editor_msg::kMkMButton;
+    if (buttons & Qt::XButton1)
+        flags |= editor_msg::kMkXButton1;
+    if (buttons & Qt::XButton2)
+        flags |= editor_msg::kMkXButton2;
+    if (event.modifiers() & Qt::ShiftModifier)
+        flags |= editor_msg::kMkShift;
+    if (event.modifiers() & Qt::ControlModifier)
+        flags |= editor_msg::kMkControl;
     return flags;
 }

@@ -10,6 +10,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFont>
 #include <QGroupBox>
 #include <QLabel>
@@ -24,7 +25,9 @@
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+QString U(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 template <typename W>
 W* Place(QWidget* parent, const char* name, int left, int top, int width, int height) {
@@ -61,12 +64,18 @@ LibraryToolWindow::LibraryToolWindow(QWidget* parent) : QWidget(parent) {
     setObjectName(U("窗口_库开发"));
     setWindowTitle(U("ZAV中文编程支持库开发工具"));
     setGeometry(50, 50, 1000, 504);
+    // The classic dialog font is 12 pixels high; the captions are sized for it.
+    QFont windowFont = font();
+    windowFont.setPixelSize(12);
+    setFont(windowFont);
     CreateControls();
     CreateMenus();
     OnToolWindowCreated();
 }
 
-LibraryToolWindow::~LibraryToolWindow() { OnToolWindowDestroyed(); }
+LibraryToolWindow::~LibraryToolWindow() {
+    OnToolWindowDestroyed();
+}
 
 void LibraryToolWindow::CreateControls() {
     treeBox_ = Place<QTreeWidget>(this, "树型框1", 0, 0, 224, 176);
@@ -101,7 +110,9 @@ void LibraryToolWindow::CreateControls() {
     RtEditSetContent(nameBox_, GBK("函数名"));
     RtEditSetContent(callFormatBox_, GBK("函数名(参数一 为 文本型 , 参数二 为文本型) 为 [文本型]"));
     RtEditSetContent(englishBox_, "if");
-    RtEditSetContent(commentBox_, GBK("调用格式： 【命令内容的内容】\r\n\r\n英文名称： 【命令英文的内容】\r\n\r\n解释：\r\n"));
+    RtEditSetContent(
+        commentBox_,
+        GBK("调用格式： 【命令内容的内容】\r\n\r\n英文名称： 【命令英文的内容】\r\n\r\n解释：\r\n"));
     for (QWidget* box : {static_cast<QWidget*>(nameBox_), static_cast<QWidget*>(callFormatBox_),
                          static_cast<QWidget*>(englishBox_), static_cast<QWidget*>(commentBox_)}) {
         BlackOnWhite(box);
@@ -117,9 +128,10 @@ void LibraryToolWindow::CreateControls() {
 
     auto* deleteAll = PlaceButton(this, "按钮4", 8, 392, 80, 24, "全部删除命令");
     auto* clearTree = PlaceButton(this, "按钮5", 128, 392, 80, 24, "删除库构架");
-    auto* note = PlaceLabel(this, "标签1", 24, 429, 616, 24,
-                            "注意： 请勿删除 调用格式： 和英文名称：\u3000空格也不行\u3000删除了不能自动识别替换了"
-                            "\u3000命令内容一失去焦点自动会帮你生成注释");
+    auto* note =
+        PlaceLabel(this, "标签1", 24, 429, 616, 24,
+                   "注意： 请勿删除 调用格式： 和英文名称：\u3000空格也不行\u3000删除了不能自动识别替换了"
+                   "\u3000命令内容一失去焦点自动会帮你生成注释");
     QPalette notePalette = note->palette();
     notePalette.setColor(QPalette::WindowText, QColor(255, 0, 0));
     note->setPalette(notePalette);
@@ -169,7 +181,9 @@ void LibraryToolWindow::OnToolWindowCreated() {
     MarkUnmodified();
 }
 
-void LibraryToolWindow::OnToolWindowDestroyed() { RtDestroyUnit(dropTarget_); }
+void LibraryToolWindow::OnToolWindowDestroyed() {
+    RtDestroyUnit(dropTarget_);
+}
 
 bool LibraryToolWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress &&
@@ -189,7 +203,9 @@ bool LibraryToolWindow::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::FocusIn) {
             focusedBox_ = static_cast<QWidget*>(watched);
         } else if (event->type() == QEvent::FocusOut) {
-            if (focusedBox_ == watched) {
+            // A pop-up menu takes no focus from the box: its handling waits.
+            if (focusedBox_ == watched &&
+                static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
                 FlushFocusedBox();
             }
         }
@@ -200,7 +216,8 @@ bool LibraryToolWindow::eventFilter(QObject* watched, QEvent* event) {
 void LibraryToolWindow::closeEvent(QCloseEvent* event) {
     // Unsaved work is not dropped without a word: ask first.
     if (IsModified()) {
-        const int answer = RtMessageBox(GBK("支持库已修改，是否保存？"), 3 + 32, GBK("ZAV中文编程支持库开发工具"), this);
+        const int answer =
+            RtMessageBox(GBK("支持库已修改，是否保存？"), 3 + 32, GBK("ZAV中文编程支持库开发工具"), this);
         if (answer == kRtIdCancel || (answer == kRtIdYes && !SaveThroughDialog())) {
             event->ignore();
             return;
@@ -264,7 +281,8 @@ void LibraryToolWindow::AddCommand() {
     entry.callFormat = RtEditContent(callFormatBox_);
     entry.englishName = RtEditContent(englishBox_);
     entry.comment = RtEditContent(commentBox_);
-    if (entry.name.empty() || entry.callFormat.empty() || entry.englishName.empty() || entry.comment.empty()) {
+    if (entry.name.empty() || entry.callFormat.empty() || entry.englishName.empty() ||
+        entry.comment.empty()) {
         return;
     }
     entry.category = RtComboItemText(categoryBox_, RtComboSelection(categoryBox_));
@@ -330,18 +348,20 @@ void LibraryToolWindow::FlushFocusedBox() {
 }
 
 void LibraryToolWindow::OnNameBoxLostFocus() {
-    RtEditSetContent(callFormatBox_, SyncCallFormatWithName(RtEditContent(callFormatBox_), RtEditContent(nameBox_)));
+    RtEditSetContent(callFormatBox_,
+                     SyncCallFormatWithName(RtEditContent(callFormatBox_), RtEditContent(nameBox_)));
 }
 
 void LibraryToolWindow::OnCallFormatBoxLostFocus() {
-    const CallFormatAndComment r = SyncCommentWithCallFormat(RtEditContent(callFormatBox_), RtEditContent(commentBox_));
+    const CallFormatAndComment r =
+        SyncCommentWithCallFormat(RtEditContent(callFormatBox_), RtEditContent(commentBox_));
     RtEditSetContent(callFormatBox_, r.callFormat);
     RtEditSetContent(commentBox_, r.comment);
 }
 
 void LibraryToolWindow::OnEnglishNameBoxLostFocus() {
-    const CallFormatAndComment r = SyncCommentWithEnglishName(RtEditContent(callFormatBox_),
-                                                              RtEditContent(englishBox_), RtEditContent(commentBox_));
+    const CallFormatAndComment r = SyncCommentWithEnglishName(
+        RtEditContent(callFormatBox_), RtEditContent(englishBox_), RtEditContent(commentBox_));
     RtEditSetContent(callFormatBox_, r.callFormat);
     RtEditSetContent(commentBox_, r.comment);
 }
@@ -362,7 +382,8 @@ void LibraryToolWindow::OnPackButton() {
     for (int i = 1; i < count; ++i) {
         categories.push_back(RtTreeItemText(tree_, i));
     }
-    const Bytes bytes = PackLibrary(RtTreeItemText(tree_, 0), RtEditContent(descriptionBox_), categories, gToolCommands);
+    const Bytes bytes =
+        PackLibrary(RtTreeItemText(tree_, 0), RtEditContent(descriptionBox_), categories, gToolCommands);
     // Nothing to pack (no library name): an existing file is not overwritten with nothing.
     if (bytes.empty()) {
         return;
@@ -383,9 +404,13 @@ LibraryProject LibraryToolWindow::CurrentProject() const {
     return project;
 }
 
-void LibraryToolWindow::MarkUnmodified() { savedPlainText_ = ProjectPlainText(CurrentProject()); }
+void LibraryToolWindow::MarkUnmodified() {
+    savedPlainText_ = ProjectPlainText(CurrentProject());
+}
 
-bool LibraryToolWindow::IsModified() const { return ProjectPlainText(CurrentProject()) != savedPlainText_; }
+bool LibraryToolWindow::IsModified() const {
+    return ProjectPlainText(CurrentProject()) != savedPlainText_;
+}
 
 bool LibraryToolWindow::SaveThroughDialog() {
     fileDialog_.Kind = 1;
@@ -404,7 +429,9 @@ bool LibraryToolWindow::SaveThroughDialog() {
     return true;
 }
 
-void LibraryToolWindow::OnSaveButton() { SaveThroughDialog(); }
+void LibraryToolWindow::OnSaveButton() {
+    SaveThroughDialog();
+}
 
 void LibraryToolWindow::OnOpenButton() {
     fileDialog_.Kind = 0;
@@ -417,7 +444,9 @@ void LibraryToolWindow::OnOpenButton() {
     OpenProjectBytes(RtReadFile(fileDialog_.FileName));
 }
 
-void LibraryToolWindow::OnTreeFileDropped(const Text& path) { OpenProjectBytes(RtReadFile(path)); }
+void LibraryToolWindow::OnTreeFileDropped(const Text& path) {
+    OpenProjectBytes(RtReadFile(path));
+}
 
 bool LibraryToolWindow::OpenProjectBytes(const Bytes& bytes) {
     const std::optional<LibraryProject> p = LoadProjectText(bytes);

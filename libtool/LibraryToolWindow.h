@@ -31,7 +31,7 @@ class QPushButton;
 class QTreeWidget;
 
 class LibraryToolWindow : public QWidget {
-public:
+  public:
     explicit LibraryToolWindow(QWidget* parent = nullptr);
     ~LibraryToolWindow() override;
 
@@ -68,11 +68,11 @@ public:
     QMenu* CategoryMenu() const { return categoryMenu_; }
     QMenu* CommandMenu() const { return commandMenu_; }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void CreateControls();
     void CreateMenus();
     // Runs the lost-focus handling of the box that has the focus, if any.

@@ -108,6 +108,9 @@ Bytes SaveProjectText(const LibraryProject& project) {
 }
 
 std::optional<LibraryProject> LoadProjectText(const Bytes& bytes) {
+    if (bytes.size() > kMaxProjectFileBytes) {
+        return std::nullopt;
+    }
     const Text text = DecryptProjectBytes(bytes, ToolProjectKey());
     const TextArray sections = RtSplitText(text, kSepSection);
     if (sections.size() < 2) {

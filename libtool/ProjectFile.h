@@ -14,6 +14,7 @@
 #include "CommandEntry.h"
 #include "RtText.h"
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -39,9 +40,11 @@ Text ProjectPlainText(const LibraryProject& project);
 
 // The file content; empty when the encryption fails.
 Bytes SaveProjectText(const LibraryProject& project);
+// Larger contents are refused unread: no library comes near it.
+constexpr size_t kMaxProjectFileBytes = 64u * 1024 * 1024;
 // The project of a file content, or nothing when the content is refused (it
-// does not decrypt to a text with a section separator, or a command has fewer
-// than four fields).
+// is larger than kMaxProjectFileBytes, does not decrypt to a text with a
+// section separator, or a command has fewer than four fields).
 std::optional<LibraryProject> LoadProjectText(const Bytes& bytes);
 
 // The cipher step: the empty text gives empty bytes, empty bytes the empty

@@ -13,9 +13,13 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
-QString RtQString(std::string_view gbk) { return QString::fromStdString(RtGbkToUtf8Text(gbk)); }
+QString RtQString(std::string_view gbk) {
+    return QString::fromStdString(RtGbkToUtf8Text(gbk));
+}
 
-Text RtFromQString(const QString& text) { return RtUtf8ToGbkText(text.toStdString()); }
+Text RtFromQString(const QString& text) {
+    return RtUtf8ToGbkText(text.toStdString());
+}
 
 namespace {
 
@@ -57,7 +61,9 @@ int RtComboAddItem(QComboBox* box, std::string_view text, int value) {
     return box->count() - 1;
 }
 
-int RtComboCount(QComboBox* box) { return box ? box->count() : 0; }
+int RtComboCount(QComboBox* box) {
+    return box ? box->count() : 0;
+}
 
 Text RtComboItemText(QComboBox* box, int index) {
     if (!box || index < 0 || index >= box->count()) {
@@ -95,7 +101,9 @@ void RtComboSetSelection(QComboBox* box, int index) {
     box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
 }
 
-Text RtComboContent(QComboBox* box) { return box ? RtFromQString(box->currentText()) : Text(); }
+Text RtComboContent(QComboBox* box) {
+    return box ? RtFromQString(box->currentText()) : Text();
+}
 
 void RtComboSetContent(QComboBox* box, std::string_view text) {
     if (!box) {
@@ -152,7 +160,9 @@ void RtListBoxClear(QListWidget* box) {
     }
 }
 
-int RtListBoxCount(QListWidget* box) { return box ? box->count() : 0; }
+int RtListBoxCount(QListWidget* box) {
+    return box ? box->count() : 0;
+}
 
 int RtListBoxSelection(QListWidget* box) {
     if (!box) {

@@ -12,13 +12,17 @@
 #include <QStringList>
 
 #include <deque>
-#include <optional>
 #include <mutex>
+#include <optional>
 
 namespace {
 
-QString Q(std::string_view gbk) { return QString::fromStdString(RtGbkToUtf8Text(gbk)); }
-Text G(const QString& s) { return RtUtf8ToGbkText(s.toStdString()); }
+QString Q(std::string_view gbk) {
+    return QString::fromStdString(RtGbkToUtf8Text(gbk));
+}
+Text G(const QString& s) {
+    return RtUtf8ToGbkText(s.toStdString());
+}
 
 struct Answer {
     RtDialogKind kind = RtDialogKind::MessageBox;
@@ -39,7 +43,8 @@ Hook& TheHook() {
     return hook;
 }
 
-// Under the hook: records the dialog and takes the oldest answer of its kind. False when the hook is off (the dialog is shown).
+// Under the hook: records the dialog and takes the oldest answer of its kind. False when the hook is off (the
+// dialog is shown).
 bool Hooked(const RtDialogRecord& record, std::optional<Answer>& answer) {
     Hook& h = TheHook();
     std::lock_guard lock(h.mutex);
@@ -66,16 +71,24 @@ void Queue(Answer a) {
 
 int CancelValueOf(int flags) {
     switch (flags & 0x0F) {
-        case 1: return kRtIdCancel;
-        case 2: return kRtIdAbort;
-        case 3: return kRtIdCancel;
-        case 4: return kRtIdNo;
-        case 5: return kRtIdCancel;
-        default: return kRtIdOk;
+        case 1:
+            return kRtIdCancel;
+        case 2:
+            return kRtIdAbort;
+        case 3:
+            return kRtIdCancel;
+        case 4:
+            return kRtIdNo;
+        case 5:
+            return kRtIdCancel;
+        default:
+            return kRtIdOk;
     }
 }
 
-bool HaveApplication() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+bool HaveApplication() {
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
 
 // "desc|pattern|desc|pattern" -> Qt's "desc (pattern pattern)" entries.
 QStringList QtFilters(std::string_view filter) {
@@ -111,11 +124,20 @@ int RtMessageBox(std::string_view text, int flags, std::string_view title, QWidg
     box.setWindowTitle(Q(title));
     box.setText(Q(text));
     switch (flags & 0xF0) {
-        case 16: box.setIcon(QMessageBox::Critical); break;
-        case 32: box.setIcon(QMessageBox::Question); break;
-        case 48: box.setIcon(QMessageBox::Warning); break;
-        case 64: box.setIcon(QMessageBox::Information); break;
-        default: break;
+        case 16:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case 32:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case 48:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case 64:
+            box.setIcon(QMessageBox::Information);
+            break;
+        default:
+            break;
     }
     struct Choice {
         QMessageBox::StandardButton button;
@@ -123,17 +145,27 @@ int RtMessageBox(std::string_view text, int flags, std::string_view title, QWidg
     };
     std::vector<Choice> choices;
     switch (flags & 0x0F) {
-        case 1: choices = {{QMessageBox::Ok, kRtIdOk}, {QMessageBox::Cancel, kRtIdCancel}}; break;
+        case 1:
+            choices = {{QMessageBox::Ok, kRtIdOk}, {QMessageBox::Cancel, kRtIdCancel}};
+            break;
         case 2:
-            choices = {{QMessageBox::Abort, kRtIdAbort}, {QMessageBox::Retry, kRtIdRetry},
+            choices = {{QMessageBox::Abort, kRtIdAbort},
+                       {QMessageBox::Retry, kRtIdRetry},
                        {QMessageBox::Ignore, kRtIdIgnore}};
             break;
         case 3:
-            choices = {{QMessageBox::Yes, kRtIdYes}, {QMessageBox::No, kRtIdNo}, {QMessageBox::Cancel, kRtIdCancel}};
+            choices = {
+                {QMessageBox::Yes, kRtIdYes}, {QMessageBox::No, kRtIdNo}, {QMessageBox::Cancel, kRtIdCancel}};
             break;
-        case 4: choices = {{QMessageBox::Yes, kRtIdYes}, {QMessageBox::No, kRtIdNo}}; break;
-        case 5: choices = {{QMessageBox::Retry, kRtIdRetry}, {QMessageBox::Cancel, kRtIdCancel}}; break;
-        default: choices = {{QMessageBox::Ok, kRtIdOk}}; break;
+        case 4:
+            choices = {{QMessageBox::Yes, kRtIdYes}, {QMessageBox::No, kRtIdNo}};
+            break;
+        case 5:
+            choices = {{QMessageBox::Retry, kRtIdRetry}, {QMessageBox::Cancel, kRtIdCancel}};
+            break;
+        default:
+            choices = {{QMessageBox::Ok, kRtIdOk}};
+            break;
     }
     QMessageBox::StandardButtons buttons;
     for (const Choice& c : choices) {

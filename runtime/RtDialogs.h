@@ -68,12 +68,12 @@ enum class RtDialogKind { MessageBox, InputBox, FileDialog, PopupMenu };
 // What a dialog would have shown.
 struct RtDialogRecord {
     RtDialogKind kind = RtDialogKind::MessageBox;
-    Text text;   // message box: message; input box: prompt; menu: the visible captions joined by "\n"
-    Text title;  // message box, input box, file dialog
-    int flags = 0;          // message box: flags; file dialog: Kind
-    Text initialText;       // input box: initial text; file dialog: FileName before showing
-    Text filter;            // file dialog
-    Text initialFolder;     // file dialog
+    Text text;           // message box: message; input box: prompt; menu: the visible captions joined by "\n"
+    Text title;          // message box, input box, file dialog
+    int flags = 0;       // message box: flags; file dialog: Kind
+    Text initialText;    // input box: initial text; file dialog: FileName before showing
+    Text filter;         // file dialog
+    Text initialFolder;  // file dialog
     Text defaultExtension;  // file dialog
 };
 

@@ -109,9 +109,13 @@ struct RtDropTarget::Impl : public QObject {
 
 RtDropTarget::RtDropTarget() : impl(std::make_unique<Impl>(*this)) {}
 
-RtDropTarget::~RtDropTarget() { impl->Detach(); }
+RtDropTarget::~RtDropTarget() {
+    impl->Detach();
+}
 
-QWidget* RtWindowHandle(QWidget* control) { return control; }
+QWidget* RtWindowHandle(QWidget* control) {
+    return control;
+}
 
 bool RtRegisterDropTarget(RtDropTarget& target, QWidget* window) {
     if (!window) {
@@ -121,7 +125,9 @@ bool RtRegisterDropTarget(RtDropTarget& target, QWidget* window) {
     return true;
 }
 
-void RtDestroyUnit(RtDropTarget& target) { target.impl->Detach(); }
+void RtDestroyUnit(RtDropTarget& target) {
+    target.impl->Detach();
+}
 
 bool RtSimulateFileDrop(QWidget* window, std::string_view path) {
     if (!window) {

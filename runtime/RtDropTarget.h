@@ -14,7 +14,7 @@
 class QWidget;
 
 class RtDropTarget {
-public:
+  public:
     RtDropTarget();
     ~RtDropTarget();
     RtDropTarget(const RtDropTarget&) = delete;

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <new>
 #include <optional>
 
 namespace {
@@ -137,12 +138,20 @@ Bytes RtReadFile(std::string_view path) {
         std::fclose(f);
         return out;
     }
-    unsigned char buffer[65536];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        out.insert(out.end(), buffer, buffer + n);
+    bool error = false;
+    try {
+        if (st.st_size > 0) {
+            out.reserve(static_cast<size_t>(st.st_size));
+        }
+        unsigned char buffer[65536];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+            out.insert(out.end(), buffer, buffer + n);
+        }
+        error = std::ferror(f) != 0;
+    } catch (const std::bad_alloc&) {
+        error = true;  // too large for memory: unreadable
     }
-    const bool error = std::ferror(f) != 0;
     std::fclose(f);
     if (error) {
         out.clear();
@@ -282,7 +291,8 @@ TextArray RtListFolder(std::string_view folder, std::string_view mask, int attri
         }
         dirPath = *fs;
     }
-    const auto fsMask = mask.empty() ? std::optional<std::string>("*") : Convert("UTF-8", "CP936", mask, true);
+    const auto fsMask =
+        mask.empty() ? std::optional<std::string>("*") : Convert("UTF-8", "CP936", mask, true);
     if (!fsMask) {
         return result;
     }
@@ -326,7 +336,8 @@ TextArray RtListFolder(std::string_view folder, std::string_view mask, int attri
 Text RtFindFile(std::string_view pattern, int attributes) {
     // Split "folder/mask" at the last "/"; a GBK trail byte is never "/".
     const size_t slash = pattern.rfind('/');
-    std::string_view folder = slash == std::string_view::npos ? std::string_view() : pattern.substr(0, slash + 1);
+    std::string_view folder =
+        slash == std::string_view::npos ? std::string_view() : pattern.substr(0, slash + 1);
     std::string_view mask = slash == std::string_view::npos ? pattern : pattern.substr(slash + 1);
     tEnumeration.names = RtListFolder(folder, mask, attributes);
     tEnumeration.next = 0;

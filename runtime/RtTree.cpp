@@ -284,7 +284,7 @@ namespace {
 constexpr const char* kBindingName = "RtTreeBinding";
 
 class TreeBinding : public QObject, public RtTreeObserver {
-public:
+  public:
     TreeBinding(RtTreeBox& tree, QTreeWidget* widget) : QObject(widget), tree_(&tree), widget_(widget) {
         setObjectName(kBindingName);
         tree_->AddObserver(this);
@@ -367,7 +367,7 @@ public:
         }
     }
 
-private:
+  private:
     struct Guard {
         explicit Guard(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
         ~Guard() { flag_ = old_; }

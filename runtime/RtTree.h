@@ -33,14 +33,14 @@ struct RtTreeItem {
     int value = 0;
     int image = 0;
     int selectedImage = 0;
-    int parent = -1;  // item number of the parent, -1 for a top-level item
+    int parent = -1;      // item number of the parent, -1 for a top-level item
     int subtreeSize = 1;  // the item and everything under it
     bool expanded = false;
 };
 
 // Told of every change of a model; calls arrive on the changing thread.
 class RtTreeObserver {
-public:
+  public:
     virtual ~RtTreeObserver() = default;
     // Item `item` was inserted as the last child of `parent` (-1: top level).
     virtual void OnTreeItemInserted(int item, int parent, const RtTreeItem& data) = 0;
@@ -57,7 +57,7 @@ public:
 };
 
 class RtTreeBox {
-public:
+  public:
     RtTreeBox() = default;
     ~RtTreeBox();
     RtTreeBox(const RtTreeBox&) = delete;
@@ -70,11 +70,11 @@ public:
     int ItemValue(int item) const;  // 0 for no such item
     int ItemImage(int item) const;  // 0 for no such item
     int ItemSelectedImage(int item) const;
-    int Parent(int item) const;     // -1 for a top-level item or no such item
+    int Parent(int item) const;  // -1 for a top-level item or no such item
     bool IsExpanded(int item) const;
     std::vector<int> Children(int item) const;  // item -1: the top-level items
-    int Selection() const;          // -1 when none
-    std::vector<RtTreeItem> Snapshot() const;  // all items at one moment, in item order
+    int Selection() const;                      // -1 when none
+    std::vector<RtTreeItem> Snapshot() const;   // all items at one moment, in item order
 
     // --- changes (one thread) ---
     // Appends an item as the last child of parent (top level when parent is
@@ -93,7 +93,7 @@ public:
     void AddObserver(RtTreeObserver* observer);
     void RemoveObserver(RtTreeObserver* observer);
 
-private:
+  private:
     template <typename F>
     void Notify(F&& f);
     mutable std::shared_mutex mutex_;
@@ -103,12 +103,24 @@ private:
 };
 
 // The runtime's tree operations, as the handlers call them.
-inline int RtTreeItemCount(const RtTreeBox& tree) { return tree.Count(); }
-inline Text RtTreeItemText(const RtTreeBox& tree, int item) { return tree.ItemText(item); }
-inline int RtTreeItemValue(const RtTreeBox& tree, int item) { return tree.ItemValue(item); }
-inline int RtTreeItemImage(const RtTreeBox& tree, int item) { return tree.ItemImage(item); }
-inline int RtTreeItemSelectedImage(const RtTreeBox& tree, int item) { return tree.ItemSelectedImage(item); }
-inline int RtTreeParent(const RtTreeBox& tree, int item) { return tree.Parent(item); }
+inline int RtTreeItemCount(const RtTreeBox& tree) {
+    return tree.Count();
+}
+inline Text RtTreeItemText(const RtTreeBox& tree, int item) {
+    return tree.ItemText(item);
+}
+inline int RtTreeItemValue(const RtTreeBox& tree, int item) {
+    return tree.ItemValue(item);
+}
+inline int RtTreeItemImage(const RtTreeBox& tree, int item) {
+    return tree.ItemImage(item);
+}
+inline int RtTreeItemSelectedImage(const RtTreeBox& tree, int item) {
+    return tree.ItemSelectedImage(item);
+}
+inline int RtTreeParent(const RtTreeBox& tree, int item) {
+    return tree.Parent(item);
+}
 inline int RtTreeAddItem(RtTreeBox& tree, int parent, std::string_view text, int value) {
     return tree.AddItem(parent, text, value);
 }
@@ -119,12 +131,22 @@ inline int RtTreeAddItem(RtTreeBox& tree, int parent, std::string_view text, int
 inline bool RtTreeSetItemText(RtTreeBox& tree, int item, std::string_view text) {
     return tree.SetItemText(item, text);
 }
-inline bool RtTreeDeleteItem(RtTreeBox& tree, int item) { return tree.DeleteItem(item); }
-inline void RtTreeClear(RtTreeBox& tree) { tree.Clear(); }
-inline bool RtTreeExpand(RtTreeBox& tree, int item, bool expand = true) { return tree.Expand(item, expand); }
+inline bool RtTreeDeleteItem(RtTreeBox& tree, int item) {
+    return tree.DeleteItem(item);
+}
+inline void RtTreeClear(RtTreeBox& tree) {
+    tree.Clear();
+}
+inline bool RtTreeExpand(RtTreeBox& tree, int item, bool expand = true) {
+    return tree.Expand(item, expand);
+}
 // TreeBox.Selection, read and written.
-inline int RtTreeSelection(const RtTreeBox& tree) { return tree.Selection(); }
-inline void RtTreeSetSelection(RtTreeBox& tree, int item) { tree.SetSelection(item); }
+inline int RtTreeSelection(const RtTreeBox& tree) {
+    return tree.Selection();
+}
+inline void RtTreeSetSelection(RtTreeBox& tree, int item) {
+    tree.SetSelection(item);
+}
 
 // --- widget binding (user-interface thread) ---
 // Shows the model in the widget from now on: the widget is filled from the

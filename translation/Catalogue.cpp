@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -128,35 +131,66 @@ ParsedLibrary ParseLibraryFile(const Text& path, RtXmlDocument& document) {
     return library;
 }
 
-// Parses files[begin, end) on several threads into parsed (already parsed
-// entries are kept).
-void ParseRange(const TextArray& files, size_t begin, size_t end, std::vector<std::optional<ParsedLibrary>>& parsed) {
-    std::vector<size_t> todo;
-    for (size_t i = begin; i < end; ++i) {
-        if (!parsed[i]) todo.push_back(i);
+// Reads, decrypts and parses library files on worker threads, in listing
+// order, while the loader takes the results one by one in the same order and
+// fills the tree. Workers start no file at or beyond the limit.
+class ParsePool {
+public:
+    explicit ParsePool(const TextArray& files)
+        : files_(files), results_(files.size()), ready_(files.size(), 0), limit_(files.size()) {
+        if (files.empty()) return;
+        unsigned workers = std::thread::hardware_concurrency();
+        workers = workers > 1 ? workers - 1 : 1;
+        workers = std::min<unsigned>(workers, static_cast<unsigned>(files.size()));
+        for (unsigned t = 0; t < workers; ++t) threads_.emplace_back([this] { Work(); });
     }
-    if (todo.empty()) return;
-    unsigned workers = std::max(1u, std::thread::hardware_concurrency());
-    workers = std::min<unsigned>(workers, static_cast<unsigned>(todo.size()));
-    std::atomic<size_t> next{0};
-    auto work = [&]() {
+    ~ParsePool() {
+        limit_.store(0);
+        for (auto& t : threads_) t.join();
+    }
+    ParsePool(const ParsePool&) = delete;
+    ParsePool& operator=(const ParsePool&) = delete;
+
+    // The file's result, once a worker has it; the window stays responsive
+    // while waiting.
+    ParsedLibrary Take(size_t i) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!ready_[i]) {
+            if (cv_.wait_for(lock, std::chrono::milliseconds(20)) == std::cv_status::timeout) {
+                lock.unlock();
+                ProcessPendingMessages();
+                lock.lock();
+            }
+        }
+        ParsedLibrary result = std::move(results_[i]);
+        results_[i] = ParsedLibrary();  // no file stays in memory after its load
+        return result;
+    }
+    void Limit(size_t n) { limit_.store(std::min(n, limit_.load())); }
+
+private:
+    void Work() {
         RtXmlDocument document;
         for (;;) {
-            size_t k = next.fetch_add(1);
-            if (k >= todo.size()) break;
-            parsed[todo[k]] = ParseLibraryFile(files[todo[k]], document);
+            const size_t i = next_.fetch_add(1);
+            if (i >= files_.size() || i >= limit_.load()) return;
+            ParsedLibrary parsed = ParseLibraryFile(files_[i], document);
+            std::lock_guard<std::mutex> lock(mutex_);
+            results_[i] = std::move(parsed);
+            ready_[i] = 1;
+            cv_.notify_all();
         }
-    };
-    if (workers <= 1) {
-        work();
-        return;
     }
-    std::vector<std::thread> threads;
-    threads.reserve(workers - 1);
-    for (unsigned t = 1; t < workers; ++t) threads.emplace_back(work);
-    work();
-    for (auto& t : threads) t.join();
-}
+
+    const TextArray& files_;
+    std::vector<ParsedLibrary> results_;
+    std::vector<char> ready_;
+    std::atomic<size_t> next_{0};
+    std::atomic<size_t> limit_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::vector<std::thread> threads_;
+};
 
 void AddLibrary(RtTreeBox& tree, const ParsedLibrary& library, int number) {
     const int libraryItem =
@@ -217,43 +251,40 @@ void LoadLibrariesFrom(std::string_view libraryFolder, QWidget* window, RtTreeBo
     FindFiles(libraryFolder, "*.zvl", files, true);
     RtTreeClear(tree);
 
-    // Files are decrypted and parsed on several threads, a batch at a time and
-    // only as far as the two passes need them; the tree and the lists are
-    // filled here, in listing order.
-    std::vector<std::optional<ParsedLibrary>> parsed(files.size());
-    const size_t batch = std::max<size_t>(kMaxLibraries, 4 * std::max(1u, std::thread::hardware_concurrency()));
-    size_t parsedUpTo = 0;
-    auto ensure = [&](size_t i) {
-        if (i < parsedUpTo) return;
-        const size_t end = std::min(files.size(), std::max(i + 1, parsedUpTo + batch));
-        ParseRange(files, parsedUpTo, end, parsed);
-        parsedUpTo = end;
-        ProcessPendingMessages();
+    ParsePool pool(files);
+    std::vector<std::optional<ParsedLibrary>> examined(files.size());
+    auto take = [&](size_t i) -> ParsedLibrary {
+        if (examined[i]) {
+            ParsedLibrary library = std::move(*examined[i]);
+            examined[i].reset();
+            return library;
+        }
+        return pool.Take(i);
     };
 
     Text forged;
     auto load = [&](size_t i) {
         gLibraryPaths.push_back(files[i]);
         const int number = static_cast<int>(gLibraryPaths.size());
-        ensure(i);
-        const ParsedLibrary& library = *parsed[i];
+        const ParsedLibrary library = take(i);
         if (library.forged) {
             forged += files[i] + "\r\n";
         } else {
             AddLibrary(tree, library, number);
         }
-        parsed[i].reset();  // no file stays in memory after its load
     };
 
     // Pass 1: the first file whose root is the core library becomes number 1.
     std::optional<size_t> core;
     for (size_t i = 0; i < files.size(); ++i) {
-        ensure(i);
-        if (!parsed[i]->forged && parsed[i]->root == CoreLibraryName()) {
+        examined[i] = take(i);
+        if (!examined[i]->forged && examined[i]->root == CoreLibraryName()) {
             core = i;
             break;
         }
     }
+    // Pass 2 needs no file beyond the first 99 (besides the core library).
+    pool.Limit(std::max<size_t>(core ? *core + 1 : 0, kMaxLibraries));
     if (core) load(*core);
     // Pass 2: every other file in listing order, while numbers are left.
     for (size_t i = 0; i < files.size(); ++i) {

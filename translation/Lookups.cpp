@@ -10,6 +10,7 @@
 #include "TextUtil.h"
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstring>
@@ -128,12 +129,26 @@ namespace {
 std::mutex gCacheLock;
 std::unordered_map<Text, std::shared_ptr<const CachedLibrary>> gCache;
 
+// File times advance in coarse steps (a few milliseconds, on some file
+// systems seconds), so a file written twice within one step can keep its
+// stamp. A file changed this recently is not trusted to stay as read: it is
+// read again at its next use.
+constexpr long long kRacyWindowNs = 2'000'000'000LL;
+
+long long NowNs() {
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
 std::shared_ptr<const CachedLibrary> ReadLibrary(std::string_view path, const FileStamp& before) {
     auto library = std::make_shared<CachedLibrary>();
     library->stamp = before;
     if (before.exists) {
         library->text = RtToText(RtCryptDecrypt(RtReadFile(path), LibraryKey(), 1));
-        library->stable = StampOf(path) == before;
+        const long long settled = NowNs() - kRacyWindowNs;
+        library->stable =
+            StampOf(path) == before && before.modified < settled && before.changed < settled;
         library->Build();
     } else {
         library->stable = true;  // a missing file gives "" until it appears
@@ -167,6 +182,8 @@ void RebuildLookupIndex() {
     NameIndex index;
     const auto& numbers = CommandLibraryNumbers();
     const size_t count = std::min(gCommandNames.size(), numbers.size());
+    index.libraryByName.reserve(count);
+    index.chineseByEnglish.reserve(gEnglishNames.size());
     for (size_t i = 0; i < count; ++i) {
         if (numbers[i] >= 1 && numbers[i] <= static_cast<int>(gLibraryPaths.size())) {
             index.libraryByName.emplace(RtToLower(gCommandNames[i]), numbers[i]);

@@ -8,7 +8,9 @@
 //   - EnglishNameOf answers from a cache of each library's decrypted text and
 //     English names. A cached library is checked against its file (device,
 //     inode, size, modification and change time) before it is used, and read
-//     again when it changed; a removed or unreadable file gives "".
+//     again when it changed; a removed or unreadable file gives "". A file
+//     changed within the last two seconds is read again at each check, as
+//     file times are too coarse to tell two quick writes apart.
 //     The free function checks at every call (a stat); a CatalogueSnapshot
 //     checks each library once in its lifetime, which is what a translation
 //     wants: one snapshot per translation, so a library replaced or removed

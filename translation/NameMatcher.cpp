@@ -55,12 +55,16 @@ std::vector<std::uint32_t> BuildInfoTable() {
     std::vector<bool> boundary(0x10000, false);
     {
         RegexEngine engine("[^A-Za-z0-9\\u4e00-\\u9fa5]", RegexOptions{true, false, true});
-        const std::u16string subject(distinct.begin(), distinct.end());
-        if (auto list = engine.Execute(subject)) {
+        std::u16string subject;
+        for (char16_t u : distinct) {
+            if (u != kReplacementUnit) subject.push_back(u);
+        }
+        if (auto list = engine.Execute(U16ToGbk(subject))) {
             for (const RegexMatch& m : list->matches) {
-                if (m.length == 1) boundary[subject[m.start]] = true;
+                if (m.length == 1) boundary[list->subject[m.start]] = true;
             }
         }
+        boundary[kReplacementUnit] = true;
     }
 
     // Folded forms: the smallest character that the engine matches without
@@ -84,14 +88,14 @@ std::vector<std::uint32_t> BuildInfoTable() {
     constexpr size_t kChunk = 64;
     for (size_t at = 0; engine.Valid() && at < candidates.size(); at += kChunk) {
         const size_t count = std::min(kChunk, candidates.size() - at);
-        std::u16string subject(candidates.begin() + at, candidates.begin() + at + count);
-        auto list = engine.Execute(subject);
+        const std::u16string subject(candidates.begin() + at, candidates.begin() + at + count);
+        auto list = engine.Execute(U16ToGbk(subject));
         if (!list) break;
         for (const RegexMatch& m : list->matches) {
             if (m.length != 1) continue;
             for (size_t g = 0; g < m.groups.size(); ++g) {
                 if (m.groups[g].first >= 0) {
-                    fold[subject[m.start]] = candidates[g];
+                    fold[list->subject[m.start]] = candidates[g];
                     break;
                 }
             }

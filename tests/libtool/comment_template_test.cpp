@@ -7,7 +7,9 @@
 
 namespace {
 
-const Text& DefaultCallFormat() { return GBK("函数名(参数一 为 文本型 , 参数二 为文本型) 为 [文本型]"); }
+const Text& DefaultCallFormat() {
+    return GBK("函数名(参数一 为 文本型 , 参数二 为文本型) 为 [文本型]");
+}
 const Text& DefaultComment() {
     return GBK("调用格式： 【命令内容的内容】\r\n\r\n英文名称： 【命令英文的内容】\r\n\r\n解释：\r\n");
 }
@@ -18,7 +20,8 @@ TEST(CommentTemplate, DefaultBoxesGetTheirLinesFilledIn) {
     EXPECT_EQ(a.comment, GBK("调用格式： ") + DefaultCallFormat() +
                              GBK("\r\n\r\n英文名称： 【命令英文的内容】\r\n\r\n解释：\r\n"));
     const CallFormatAndComment b = SyncCommentWithEnglishName(a.callFormat, "if", a.comment);
-    EXPECT_EQ(b.comment, GBK("调用格式： ") + DefaultCallFormat() + GBK("\r\n\r\n英文名称： if\r\n\r\n解释：\r\n"));
+    EXPECT_EQ(b.comment,
+              GBK("调用格式： ") + DefaultCallFormat() + GBK("\r\n\r\n英文名称： if\r\n\r\n解释：\r\n"));
     // Running again without a change gives the same texts.
     EXPECT_EQ(SyncCommentWithEnglishName(b.callFormat, "if", b.comment).comment, b.comment);
     EXPECT_EQ(SyncCommentWithCallFormat(b.callFormat, b.comment).comment, b.comment);

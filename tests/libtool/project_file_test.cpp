@@ -16,7 +16,9 @@ Bytes Hex(std::string_view hex) {
     return out;
 }
 
-Text AsText(const Bytes& b) { return Text(b.begin(), b.end()); }
+Text AsText(const Bytes& b) {
+    return Text(b.begin(), b.end());
+}
 
 TEST(ProjectSeparators, AreTheFixedGbkBytes) {
     EXPECT_EQ(Bytes(kSepSection.begin(), kSepSection.end()),
@@ -58,17 +60,17 @@ TEST(ProjectKey, IsThreeLowerCaseLettersAndFourDigits) {
 }
 
 CommandEntry Command(const Text& name, const Text& category) {
-    return CommandEntry{name, name + "(a)", "en_" + name, GBK("调用格式： ") + name + "(a)\r\n\r\n" + GBK("解释：\r\n"),
-                        category};
+    return CommandEntry{name, name + "(a)", "en_" + name,
+                        GBK("调用格式： ") + name + "(a)\r\n\r\n" + GBK("解释：\r\n"), category};
 }
 
 TEST(ProjectFile, PlaintextJoinsSectionsAndPieces) {
     LibraryProject p{GBK("核心库"), {"c1", "c2"}, {Command("x", "c1"), Command("y", "")}};
-    const Text expected = GBK("核心库") + Text(kSepSection) + "c1" + Text(kSepCategory) + "c2" + Text(kSepSection) +
-                          "x" + Text(kSepField) + "x(a)" + Text(kSepField) + "en_x" + Text(kSepField) +
-                          p.commands[0].comment + Text(kSepField) + "c1" + Text(kSepCommand) + "y" +
-                          Text(kSepField) + "y(a)" + Text(kSepField) + "en_y" + Text(kSepField) +
-                          p.commands[1].comment + Text(kSepField);
+    const Text expected = GBK("核心库") + Text(kSepSection) + "c1" + Text(kSepCategory) + "c2" +
+                          Text(kSepSection) + "x" + Text(kSepField) + "x(a)" + Text(kSepField) + "en_x" +
+                          Text(kSepField) + p.commands[0].comment + Text(kSepField) + "c1" +
+                          Text(kSepCommand) + "y" + Text(kSepField) + "y(a)" + Text(kSepField) + "en_y" +
+                          Text(kSepField) + p.commands[1].comment + Text(kSepField);
     EXPECT_EQ(ProjectPlainText(p), expected);
     const Bytes file = SaveProjectText(p);
     EXPECT_EQ(file.size(), expected.size());
@@ -76,9 +78,10 @@ TEST(ProjectFile, PlaintextJoinsSectionsAndPieces) {
 }
 
 TEST(ProjectFile, RoundTripKeepsEverythingInOrder) {
-    LibraryProject p{GBK("库"),
-                     {GBK("文本"), GBK("数组"), "c"},
-                     {Command("b", GBK("数组")), Command("a", GBK("文本")), Command("b", "c"), Command("z", "")}};
+    LibraryProject p{
+        GBK("库"),
+        {GBK("文本"), GBK("数组"), "c"},
+        {Command("b", GBK("数组")), Command("a", GBK("文本")), Command("b", "c"), Command("z", "")}};
     p.commands[1].comment = GBK("多行\r\n注释\r\n");
     const auto loaded = LoadProjectText(SaveProjectText(p));
     ASSERT_TRUE(loaded);
@@ -109,8 +112,16 @@ TEST(ProjectFile, RefusesWhatIsNotAProjectFile) {
     EXPECT_FALSE(LoadProjectText(EncryptProjectText(ProjectPlainText({"lib", {"c"}, {}}), "abc1234")));
     // A command piece with fewer than four fields refuses the whole file.
     const Text bad = Text("lib") + Text(kSepSection) + Text(kSepSection) + "a" + Text(kSepField) + "b" +
-                     Text(kSepField) + "c" + Text(kSepField) + "d" + Text(kSepCommand) + "x" + Text(kSepField) + "y";
+                     Text(kSepField) + "c" + Text(kSepField) + "d" + Text(kSepCommand) + "x" +
+                     Text(kSepField) + "y";
     EXPECT_FALSE(LoadProjectText(EncryptProjectText(bad, ToolProjectKey())));
+}
+
+TEST(ProjectFile, RefusesHugeContentUnread) {
+    const Text seps = Text(kSepSection) + Text(kSepSection);
+    const Text atLimit = Text(kMaxProjectFileBytes - seps.size(), 'x') + seps;
+    EXPECT_TRUE(LoadProjectText(EncryptProjectText(atLimit, ToolProjectKey())));
+    EXPECT_FALSE(LoadProjectText(EncryptProjectText("x" + atLimit, ToolProjectKey())));
 }
 
 TEST(ProjectFile, ASeparatorInsideAFieldShiftsFieldsOnLoading) {
@@ -122,9 +133,9 @@ TEST(ProjectFile, ASeparatorInsideAFieldShiftsFieldsOnLoading) {
 }
 
 TEST(ProjectFile, ExtraSectionsAndFieldsAreIgnored) {
-    const Text plain = Text("lib") + Text(kSepSection) + "c" + Text(kSepSection) + "n" + Text(kSepField) + "f" +
-                       Text(kSepField) + "e" + Text(kSepField) + "m" + Text(kSepField) + "c" + Text(kSepField) +
-                       "extra" + Text(kSepSection) + "more";
+    const Text plain = Text("lib") + Text(kSepSection) + "c" + Text(kSepSection) + "n" + Text(kSepField) +
+                       "f" + Text(kSepField) + "e" + Text(kSepField) + "m" + Text(kSepField) + "c" +
+                       Text(kSepField) + "extra" + Text(kSepSection) + "more";
     const auto loaded = LoadProjectText(EncryptProjectText(plain, ToolProjectKey()));
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->commands, (CommandList{CommandEntry{"n", "f", "e", "m", "c"}}));

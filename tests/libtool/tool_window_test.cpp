@@ -33,10 +33,12 @@
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+QString U(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 class ToolWindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         RtTestClearDialogs();
         RtTestEnableDialogHook(true);
@@ -177,7 +179,8 @@ TEST_F(ToolWindowTest, EveryControlIsAtItsPlaceWithItsCaption) {
         {"标签8", {231, 333, 96, 24}, "支持库说明/版权：", "窗口_库开发"},
         {"按钮4", {8, 392, 80, 24}, "全部删除命令", "窗口_库开发"},
         {"按钮5", {128, 392, 80, 24}, "删除库构架", "窗口_库开发"},
-        {"标签1", {24, 429, 616, 24},
+        {"标签1",
+         {24, 429, 616, 24},
          "注意： 请勿删除 调用格式： 和英文名称：\u3000空格也不行\u3000删除了不能自动识别替换了\u3000"
          "命令内容一失去焦点自动会帮你生成注释",
          "窗口_库开发"},
@@ -200,7 +203,8 @@ TEST_F(ToolWindowTest, EveryControlIsAtItsPlaceWithItsCaption) {
     EXPECT_EQ(RtEditContent(name_), GBK("函数名"));
     EXPECT_EQ(RtEditContent(format_), GBK("函数名(参数一 为 文本型 , 参数二 为文本型) 为 [文本型]"));
     EXPECT_EQ(RtEditContent(english_), "if");
-    EXPECT_EQ(RtEditContent(comment_), GBK("调用格式： 【命令内容的内容】\r\n\r\n英文名称： 【命令英文的内容】\r\n\r\n解释：\r\n"));
+    EXPECT_EQ(RtEditContent(comment_),
+              GBK("调用格式： 【命令内容的内容】\r\n\r\n英文名称： 【命令英文的内容】\r\n\r\n解释：\r\n"));
 }
 
 TEST_F(ToolWindowTest, StartsWithTheLibraryItemAndNothingElse) {
@@ -221,7 +225,8 @@ TEST_F(ToolWindowTest, MenusHoldTheirItemsInOrder) {
         }
         return out;
     };
-    EXPECT_EQ(captions(w_->CategoryMenu()), (QStringList{U("添加分类"), "-", U("删除分类"), "-", U("设置库名")}));
+    EXPECT_EQ(captions(w_->CategoryMenu()),
+              (QStringList{U("添加分类"), "-", U("删除分类"), "-", U("设置库名")}));
     EXPECT_EQ(captions(w_->CommandMenu()), (QStringList{U("读取命令"), "-", U("删除命令")}));
 }
 
@@ -366,11 +371,12 @@ TEST_F(ToolWindowTest, LeavingTheBoxesRunsTheCommentTemplate) {
     RtEditSetContent(name_, GBK("取文本"));
     w_->OnNameBoxLostFocus();
     EXPECT_EQ(RtEditContent(format_), GBK("取文本(参数一 为 文本型 , 参数二 为文本型) 为 [文本型]"));
-    EXPECT_EQ(RtEditContent(comment_), GBK("调用格式： 【命令内容的内容】\r\n\r\n英文名称： 【命令英文的内容】\r\n\r\n解释：\r\n"));
+    EXPECT_EQ(RtEditContent(comment_),
+              GBK("调用格式： 【命令内容的内容】\r\n\r\n英文名称： 【命令英文的内容】\r\n\r\n解释：\r\n"));
     w_->OnCallFormatBoxLostFocus();
     w_->OnEnglishNameBoxLostFocus();
-    EXPECT_EQ(RtEditContent(comment_),
-              GBK("调用格式： 取文本(参数一 为 文本型 , 参数二 为文本型) 为 [文本型]\r\n\r\n英文名称： if\r\n\r\n解释：\r\n"));
+    EXPECT_EQ(RtEditContent(comment_), GBK("调用格式： 取文本(参数一 为 文本型 , 参数二 为文本型) 为 "
+                                           "[文本型]\r\n\r\n英文名称： if\r\n\r\n解释：\r\n"));
 }
 
 TEST_F(ToolWindowTest, AddingWhileTheCallFormatBoxHasTheFocusUpdatesTheCommentFirst) {
@@ -386,8 +392,8 @@ TEST_F(ToolWindowTest, AddingWhileTheCallFormatBoxHasTheFocusUpdatesTheCommentFi
     const QPointF pos(5, 5);
     QMouseEvent press(QEvent::MouseButtonPress, pos, button->mapToGlobal(pos), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, pos, button->mapToGlobal(pos), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, pos, button->mapToGlobal(pos), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(button, &press);
     QApplication::sendEvent(button, &release);
     ASSERT_EQ(gToolCommands.size(), 1u);
@@ -413,7 +419,8 @@ TEST_F(ToolWindowTest, SavingAndReopeningKeepsTheLibrary) {
     AddCategory(GBK("文本操作"));
     AddCategory(GBK("数组"));
     RtComboSetSelection(combo_, 1);
-    EnterCommand(GBK("取长度"), GBK("取长度(文本)"), "strlen", GBK("调用格式： 取长度(文本)\r\n\r\n解释：\r\n"));
+    EnterCommand(GBK("取长度"), GBK("取长度(文本)"), "strlen",
+                 GBK("调用格式： 取长度(文本)\r\n\r\n解释：\r\n"));
     RtComboSetSelection(combo_, 0);
     EnterCommand(GBK("子串"), GBK("子串(文本)"), "substr", GBK("多行\r\n注释"));
     RtComboSetSelection(combo_, -1);
@@ -470,8 +477,8 @@ TEST_F(ToolWindowTest, FilesThatAreNotProjectsChangeNothing) {
         random[i] = static_cast<std::uint8_t>((i * 7919u) >> 3);
     }
     RtWriteFile(dir_ + "/random.bin", random);
-    for (const char* file : {"garbage.zva", "empty.zva", "otherkey.zva", "packed.zvl", "random.bin", "missing.zva",
-                             ""}) {
+    for (const char* file :
+         {"garbage.zva", "empty.zva", "otherkey.zva", "packed.zvl", "random.bin", "missing.zva", ""}) {
         Open(dir_ + "/" + file);
         w_->OnTreeFileDropped(dir_ + "/" + file);
         EXPECT_EQ(TreeTexts(), tree) << file;
@@ -491,7 +498,9 @@ TEST_F(ToolWindowTest, DroppingAProjectFileOnTheTreeOpensIt) {
     const Text path = dir_ + "/" + GBK("拖放.dat");  // any extension
     ASSERT_TRUE(RtWriteFile(path, SaveProjectText(p)));
     QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(RtGbkToUtf8Text(path)))});
+    // Several files at once: the first one is opened.
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(RtGbkToUtf8Text(path))),
+                  QUrl::fromLocalFile(QStringLiteral("/nonexistent/second.zva"))});
     QWidget* viewport = tree_->viewport();
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &enter);
@@ -534,7 +543,8 @@ TEST_F(ToolWindowTest, PackingWritesTheLibraryFile) {
     ASSERT_FALSE(file.empty());
     EXPECT_EQ(file.size() % 8, 0u);
     const Bytes plain = RtCryptDecrypt(file, LibraryKey(), 1);
-    EXPECT_EQ(plain, LayOutLibrary(GBK("核心库"), GBK("说明\r\n第二行"), {GBK("文本"), GBK("空")}, gToolCommands));
+    EXPECT_EQ(plain,
+              LayOutLibrary(GBK("核心库"), GBK("说明\r\n第二行"), {GBK("文本"), GBK("空")}, gToolCommands));
     const Text doc(plain.begin(), plain.end());
     EXPECT_EQ(doc.rfind("<?xml version=\"1.0\" encoding=\"gb18030\"?>\r\n<" + GBK("核心库") + ">\r\n" +
                             GBK("说明\r\n第二行"),

@@ -81,7 +81,8 @@ TEST(ListBox, AddsReadsAndDeletesLines) {
 TEST(EditBox, MultiLineContentKeepsCrLf) {
     App();
     QPlainTextEdit multi;
-    const Text comment = GBK("调用格式： 【命令内容的内容】\r\n\r\n英文名称： 【命令英文的内容】\r\n\r\n解释：\r\n");
+    const Text comment =
+        GBK("调用格式： 【命令内容的内容】\r\n\r\n英文名称： 【命令英文的内容】\r\n\r\n解释：\r\n");
     RtEditSetContent(&multi, comment);
     EXPECT_EQ(RtEditContent(&multi), comment);
     RtEditAppendText(&multi, "x\r\n");

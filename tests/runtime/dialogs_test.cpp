@@ -21,7 +21,7 @@ QApplication& App() {
 }
 
 class DialogsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         App();
         RtTestClearDialogs();

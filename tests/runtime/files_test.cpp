@@ -13,7 +13,7 @@
 namespace {
 
 class FilesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/zav_files_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);

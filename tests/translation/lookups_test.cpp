@@ -86,9 +86,10 @@ TEST_F(LookupsTest, ReplacedAndRemovedLibrariesShowInTheNextTranslation) {
     EXPECT_EQ(first.EnglishNameFor("cmd"), "old");  // one check per translation
     EXPECT_EQ(BeginTranslation().EnglishNameFor("cmd"), "new");
     EXPECT_EQ(EnglishNameOf("cmd", lib), "new");
-    // Rewritten in place.
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Rewritten in place at once (same inode, same size, maybe the same
+    // time stamp): a file this fresh is always read again.
     WriteLibrary("a.zvl", "Lib", {"c"}, {Command("cmd", "aaa", "c")});
+    EXPECT_EQ(BeginTranslation().EnglishNameFor("cmd"), "aaa");
     EXPECT_EQ(EnglishNameOf("cmd", lib), "aaa");
     std::filesystem::remove(root_ / "zav" / "a.zvl");
     EXPECT_EQ(BeginTranslation().EnglishNameFor("cmd"), "");
@@ -127,16 +128,24 @@ TEST_F(LookupsTest, ReadLibraryDescription) {
 // --- the fast lookups against the plain algorithms ---
 
 // Pieces names are made of: ASCII letters in both cases, digits, Chinese,
-// full-width letters, other GBK symbols and the characters the XML layout
-// escapes.
-Text RandomName(std::mt19937& rng) {
-    static const std::vector<Text> pieces = {
-        "a", "A", "b", "B", "z", "Z", "1", "_", "$", "&", "<", ">", "\"", "'", "#",
-        GBK("输"), GBK("出"), GBK("文本"), GBK("Ａ"), GBK("ａ"), GBK("〇"), GBK("【"), GBK("#引号"), "&amp;", "&lt;", "F1"};
+// full-width letters and other GBK symbols; texts (and queries) also get the
+// characters the XML layout escapes.
+Text RandomPieces(std::mt19937& rng, const std::vector<Text>& pieces) {
     std::uniform_int_distribution<int> len(1, 4), pick(0, static_cast<int>(pieces.size()) - 1);
     Text name;
     for (int i = len(rng); i > 0; --i) name += pieces[pick(rng)];
     return name;
+}
+Text RandomName(std::mt19937& rng) {
+    static const std::vector<Text> pieces = {"a", "A", "b", "B", "z", "Z", "1", "_", GBK("输"), GBK("出"),
+                                             GBK("文本"), GBK("Ａ"), GBK("ａ"), GBK("〇"), GBK("【"), "F1"};
+    const Text name = RandomPieces(rng, pieces);
+    return name[0] == '1' ? "z" + name : name;  // an XML name cannot start with a digit
+}
+Text RandomText(std::mt19937& rng) {
+    static const std::vector<Text> pieces = {"a", "A", "B", "1", "_", "$", "&", "<", ">", "\"", "'", "#", " ",
+                                             GBK("输"), GBK("Ａ"), GBK("#引号"), "&amp;", "&lt;", "\r\n"};
+    return RandomPieces(rng, pieces);
 }
 
 // Flips the ASCII letters of a name at random (both lookups fold them).
@@ -167,7 +176,7 @@ TEST_F(LookupsTest, IndexedAndCachedLookupsAgreeWithTheReference) {
             for (int k = 0; k < 30; ++k) {
                 const Text name = RandomName(rng);
                 const Text category = categories[rng() % categories.size()];
-                commands.push_back(Command(name, RandomName(rng) + ((rng() % 5 == 0) ? "\r\nx" : ""), category));
+                commands.push_back(Command(name, RandomText(rng), category));
                 queries.push_back(name);
                 queries.push_back(RandomCase(name, rng));
             }
@@ -178,9 +187,10 @@ TEST_F(LookupsTest, IndexedAndCachedLookupsAgreeWithTheReference) {
         // entities and line breaks in odd places.
         WriteDocument("raw.zvl", "<r>\r\n<a>x\r\n<A>y\r\n\x81<b>hidden\r\n<c>\x81\r\nz\r\n<<d>e&amp;&lt;\r\n<d>f\r\n</r>");
         queries.insert(queries.end(), {"a", "A", "b", "c", "d", "<d", "", "r", "/r"});
-        for (int k = 0; k < 50; ++k) queries.push_back(RandomName(rng));
+        for (int k = 0; k < 50; ++k) queries.push_back(RandomText(rng));
         Load();
         ASSERT_EQ(CommandTree(), &tree_);
+        ASSERT_GT(gCommandNames.size(), 60u);  // most generated libraries parse
         TextArray libraries = gLibraryPaths;
         libraries.push_back("");
         libraries.push_back(LibraryPath("missing.zvl"));

@@ -98,7 +98,8 @@ TEST(AllTextsBetween, Cases) {
         {"[a][b]", "[", "]", {"a", "b"}},
         {"[ a [b] c]", "[", "]", {"a [b"}},  // a second start mark belongs to the piece
         {"[][x]", "[", "]", {"x"}},
-        {"[  ]x]", "[", "]", {"x"}},  // after an empty piece the search goes on after its start mark
+        {"[  ]x]", "[", "]", {}},
+        {"[ ][x]", "[", "]", {"x"}},
         {"[a", "[", "]", {}},
         {"<B>x</b><b>y</B>", "<b>", "</b>", {"x", "y"}},  // marks ignore ASCII case
         {"abc", "", "]", {}},

@@ -1,0 +1,1 @@
+zav_bench(tree LIBS runtime)

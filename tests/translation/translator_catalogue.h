@@ -1,0 +1,78 @@
+// Test catalogues for the translator tests: library files packed into a
+// temporary folder and loaded into the catalogue. Texts are given in UTF-8.
+#pragma once
+
+#include "Catalogue.h"
+#include "GbkLiteral.h"
+#include "PackedLibrary.h"
+#include "RtFiles.h"
+#include "RtTree.h"
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace translator_test {
+
+inline Text G(std::string_view utf8) {
+    return RtGbkFromUtf8Literal(utf8);
+}
+
+struct Library {
+    std::string file;  // file name in the folder, e.g. "a.zvl"
+    std::string root;  // UTF-8
+    std::vector<std::pair<std::string, std::string>> commands;  // Chinese name, English name (UTF-8)
+    std::string category = "分类";
+};
+
+inline Bytes PackTestLibrary(const Library& library) {
+    CommandList commands;
+    for (const auto& [name, english] : library.commands) {
+        CommandEntry entry;
+        entry.name = G(name);
+        entry.englishName = G(english);
+        entry.category = G(library.category);
+        commands.push_back(std::move(entry));
+    }
+    return PackLibrary(G(library.root), G("测试库"), {G(library.category)}, commands);
+}
+
+// Owns a temporary library folder and the catalogue loaded from it.
+class TestCatalogue {
+public:
+    TestCatalogue() {
+        static int counter = 0;
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("zav_translator_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
+        std::filesystem::create_directories(folder_);
+    }
+    ~TestCatalogue() {
+        ResetCatalogue();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    TestCatalogue(const TestCatalogue&) = delete;
+    TestCatalogue& operator=(const TestCatalogue&) = delete;
+
+    std::string Folder() const { return folder_.string() + "/"; }
+    std::string PathOf(const std::string& file) const { return Folder() + file; }
+
+    void Write(const Library& library) { RtWriteFile(PathOf(library.file), PackTestLibrary(library)); }
+    void Remove(const std::string& file) { std::filesystem::remove(folder_ / file); }
+
+    void Load(const std::vector<Library>& libraries) {
+        for (const Library& library : libraries) Write(library);
+        Reload();
+    }
+    void Reload() {
+        ResetCatalogue();
+        LoadLibrariesFrom(Folder(), nullptr, tree_);
+    }
+
+private:
+    std::filesystem::path folder_;
+    RtTreeBox tree_;
+};
+
+}  // namespace translator_test

@@ -1,0 +1,394 @@
+// The translator to PHP: each pass and its edge cases, checked against the
+// plain reference translation as well.
+#include "Translator.h"
+
+#include "translator_catalogue.h"
+#include "translator_reference.h"
+
+#include "NameMatcher.h"
+#include "RtFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using translator_test::G;
+using translator_test::Library;
+using translator_test::TestCatalogue;
+
+namespace {
+
+std::string U(std::string_view gbk) {
+    return RtGbkToUtf8Text(gbk);
+}
+
+// Translates with both translators, expects them to agree, returns ours.
+PhpTranslation Both(std::string_view source, OutputEncoding encoding = OutputEncoding::Gbk) {
+    PhpTranslation fast = TranslateToPhp(source, encoding);
+    PhpTranslation plain = reference::TranslateToPhp(source, encoding);
+    EXPECT_EQ(U(fast.php), U(plain.php)) << "source: " << source;
+    EXPECT_EQ(fast.sdkFolders, plain.sdkFolders) << "source: " << source;
+    return fast;
+}
+
+std::string Php(std::string_view source) {
+    return U(Both(source).php);
+}
+
+Text SdkFolder(std::string_view name) {
+    return RtGetProgramFolder() + "/zav/SDK/" + Text(name);
+}
+
+std::vector<Library> TestLibraries() {
+    return {
+        {"core.zvl",
+         "核心支持库",
+         {{"如果", "if"},
+          {"否则", "else"},
+          {"输出", "echo"},
+          {"输出行", "echo_line"},
+          {"函数", "function"},
+          {"返回", "return"},
+          {"str", "str_len"},
+          {"Abc", "abc_fn"},
+          {"全角Ａ", "fw"},
+          {"甲", "jia"},
+          {"甲_乙", "jiayi"},
+          {"丙_丁", "bingding"},
+          {"丙", "bing"},
+          {"无名", ""}}},
+        {"b.zvl", "扩展库", {{"内部替换替换", "LOST"}, {"引入数据库", "内部ZAV引入SDK(\"db\")"}}},
+    };
+}
+
+class TranslatorTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        catalogue_ = std::make_unique<TestCatalogue>();
+        catalogue_->Load(TestLibraries());
+    }
+    static void TearDownTestSuite() { catalogue_.reset(); }
+    static std::unique_ptr<TestCatalogue> catalogue_;
+};
+std::unique_ptr<TestCatalogue> TranslatorTest::catalogue_;
+
+struct Case {
+    const char* source;
+    const char* php;
+};
+
+void ExpectAll(const std::vector<Case>& cases) {
+    for (const Case& c : cases) EXPECT_EQ(Php(c.source), c.php) << "source: " << c.source;
+}
+
+// --- names ---
+
+TEST_F(TranslatorTest, NamesAtTheEndsAndBetweenBoundaries) {
+    ExpectAll({
+        {"输出", "echo;"},
+        {"输出 $a", "echo $a;"},
+        {"$a 输出", "$a echo;"},
+        {"$输出", "$echo;"},
+        {"_输出", "_echo;"},
+        {"a输出", "a输出;"},
+        {"输出1", "输出1;"},
+        {"中输出", "中输出;"},
+        {"输出中", "输出中;"},
+        {"输出,输出", "echo,echo;"},
+        {"输出(输出)", "echo(echo);"},
+        {"〇输出〇", "〇echo〇;"},      // 〇 lies outside the common ideographs
+        {"Ｘ输出ｘ", "Ｘechoｘ;"},      // full-width letters are boundaries
+    });
+}
+
+TEST_F(TranslatorTest, QuotedNamesAndLiteralsStay) {
+    ExpectAll({
+        {"\"输出\"", "\"输出\";"},
+        {"'输出'", "'输出';"},
+        {"\"a 输出 b\"", "\"a 输出 b\";"},
+        {"输出 \"输出\"", "echo \"输出\";"},
+        {"\"输出'", "\"echo';"},                 // unequal quotes
+        {"'a'输出'b'", "'a'输出'b';"},           // between a literal's close and the next's open
+        {"\"x\" 输出 \"y\"", "\"x\" echo \"y\";"},
+        {"\"<a href='\" . 输出 . \"'>\"", "\"<a href='\" . echo . \"'>\";"},
+        {"\"输出", "\"echo;"},                   // no closing quote: no literal
+        {"\"\"输出\"\"", "\"\"输出\"\";"},       // empty literals keep their quotes beside the name
+    });
+}
+
+TEST_F(TranslatorTest, LetterCaseAndChoiceAmongNames) {
+    ExpectAll({
+        {"ABC", "abc_fn;"},
+        {"abc", "abc_fn;"},
+        {"str", "str_len;"},  // the inserted English name is not searched again
+        {"str str", "str_len str_len;"},
+        {"输出行", "echo_line;"},
+        {"甲_乙", "jia_乙;"},        // the first name in list order that fits wins
+        {"丙_丁", "bingding;"},
+        {"全角Ａ", "fw;"},
+        // The search folds the full-width letter; the library lookup folds
+        // ASCII only, finds nothing, and the name is removed.
+        {"x 全角ａ y", "x  y;"},
+        {"无名 x", " x;"},           // a command without English name is removed
+    });
+}
+
+TEST(TranslatorLibraries, CommandOfADeletedLibraryDisappears) {
+    TestCatalogue catalogue;
+    catalogue.Load({{"core.zvl", "核心支持库", {{"输出", "echo"}}}, {"b.zvl", "扩展库", {{"删除", "gone"}}}});
+    EXPECT_EQ(Php("删除 输出"), "gone echo;");
+    catalogue.Remove("b.zvl");
+    EXPECT_EQ(Php("删除 输出"), " echo;");
+    // A library replaced after start-up shows in the next translation.
+    catalogue.Write({"b.zvl", "扩展库", {{"删除", "erased"}}});
+    EXPECT_EQ(Php("删除 输出"), "erased echo;");
+}
+
+TEST(TranslatorLibraries, NoLibrariesStillEndsStatements) {
+    ResetCatalogue();
+    EXPECT_EQ(Php("输出 \"x\"，1；"), "输出 \"x\",1;;");
+    EXPECT_TRUE(TranslateToPhp("", OutputEncoding::Gbk).php.empty());
+    EXPECT_TRUE(TranslateToPhp("", OutputEncoding::Gbk).sdkFolders.empty());
+}
+
+// --- statement ends ---
+
+TEST_F(TranslatorTest, StatementEnds) {
+    ExpectAll({
+        {"a {", "a {"},
+        {"}", "}"},
+        {"a;", "a;"},
+        {"<br>", "<br>"},
+        {"$a = $b + _", "$a = $b + "},
+        {"f()", "f();"},
+        {"  f( )  ", "  f( );  "},
+        {"如果 ($a)\r\n{\r\n输出 1\r\n}", "if ($a);\r\n{\r\necho 1;\r\n}"},
+        {"a\r\n\r\nb", "a;\r\n\r\nb;"},
+        {"a\r\n", "a;"},
+        {"a\r\n\r\n", "a;\r\n"},
+        {"\r\n\r\n", "\r\n\r\n"},
+        {"a\nb", "a\nb;"},
+        {"a；", "a;;"},
+        {"<?php", "<?php"},
+        {" < ?PhP ", " < ?PhP "},
+        {"?>", "?>"},
+        {"? >", "? >"},
+        {"$x = 1 // 1", "$x = 1; // 1"},
+        {"$a = 1 // c", "$a = 1; // c"},
+        {"// c", "// c;"},
+        {"/*", "/*"},
+        {"*/", "*/"},
+        {"/* a\r\nb\r\n*/", "/* a\r\nb;\r\n*/"},
+        {"$a = 1; /* c */", "$a = 1; /* c */"},
+        {"访问 http://a.cn/x", "访问 http://a.cn/x;"},
+        {"中", "中;"},
+        {"$a = 丂", "$a = 丂;"},  // a double-byte character whose trail byte is "@"
+    });
+}
+
+TEST_F(TranslatorTest, SdkReferences) {
+    const Text db = SdkFolder("db");
+    {
+        PhpTranslation r = Both("内部ZAV引入SDK(\"db\")\r\nx");
+        EXPECT_EQ(U(r.php), "include \"SDK/db/Init.php\";\r\n\nx;");
+        EXPECT_EQ(r.sdkFolders, TextArray{db});
+    }
+    {
+        PhpTranslation r = Both("内部ZAV引入SDK(\"db\")", OutputEncoding::Utf8);
+        EXPECT_EQ(U(r.php), "include \"SDK/db/Init_utf8.php\";\r\n");
+        EXPECT_EQ(r.sdkFolders, TextArray{db});
+    }
+    {
+        PhpTranslation r = Both("内部zav引入sdk('db'，'a.php')");
+        EXPECT_EQ(U(r.php), "include \"SDK/db/a.php\";\r\n");
+        EXPECT_EQ(r.sdkFolders, TextArray{db});
+    }
+    {
+        PhpTranslation r = Both("引入数据库");  // a reference from a command's English name
+        EXPECT_EQ(U(r.php), "include \"SDK/db/Init.php\";\r\n");
+    }
+    {
+        PhpTranslation r = Both("内部ZAV引入SDK x");
+        EXPECT_EQ(U(r.php), "include \"SDK//Init.php\";\r\n");
+        EXPECT_EQ(r.sdkFolders, TextArray{SdkFolder("")});
+    }
+    {
+        PhpTranslation r = Both("内部ZAV引入SDK\nx");  // nothing after it on its line: no reference
+        EXPECT_EQ(U(r.php), "内部ZAV引入SDK\nx;");
+        EXPECT_TRUE(r.sdkFolders.empty());
+    }
+}
+
+TEST_F(TranslatorTest, FullWidthPunctuation) {
+    ExpectAll({
+        {"f（1，2）；", "f(1,2);;"},
+        {"‘a’", "\"a\";"},
+        {"“a”", "\"a\";"},
+    });
+}
+
+// --- the mended faults ---
+
+TEST_F(TranslatorTest, CommentAfterVariableEndingInHtp) {
+    ExpectAll({
+        {"$total = $count // 合计", "$total = $count; // 合计"},
+        {"$t = $depth // 深度", "$t = $depth; // 深度"},
+        {"$a = $step//x", "$a = $step;//x"},
+        {"$a = $H // x", "$a = $H; // x"},
+        {"$u = \"a//b\"", "$u = \"a//b\";"},
+        {"$u = 'a//b' // c", "$u = 'a//b'; // c"},
+        {"$u = \"a//b\" . 'c//d'", "$u = \"a//b\" . 'c//d';"},
+        {"打开 http://a.cn // 注释", "打开 http://a.cn; // 注释"},
+        {"// 只有注释", "// 只有注释;"},
+        {"  //a // b", "  //a; // b"},
+        {"///x", "///x;"},
+        {"//*****", "//*****;"},
+        {"分支 1: // 注释", "分支 1:; // 注释"},
+    });
+}
+
+TEST_F(TranslatorTest, CommentRepeatingEarlierText) {
+    ExpectAll({
+        {"$u = \"http://a.cn\"; //a.cn", "$u = \"http://a.cn\"; //a.cn"},
+        {"$u = \"http://a.cn\" //a.cn", "$u = \"http://a.cn\"; //a.cn"},
+        {"$x = $a // a", "$x = $a; // a"},
+        {"$x = f(1) //(1)", "$x = f(1); //(1)"},
+    });
+}
+
+TEST_F(TranslatorTest, BlockCommentMarksInsideLiterals) {
+    ExpectAll({
+        {"$g = 寻找(\"img/*.jpg\")", "$g = 寻找(\"img/*.jpg\");"},
+        {"$s = '*/'", "$s = '*/';"},
+        {"$s = \"/*\" /* c */", "$s = \"/*\"; /* c */"},
+    });
+}
+
+TEST_F(TranslatorTest, CodeAfterSdkReferenceStays) {
+    const Text db = SdkFolder("db");
+    struct SdkCase {
+        const char* source;
+        const char* php;
+        TextArray folders;
+    };
+    const std::vector<SdkCase> cases = {
+        {"内部ZAV引入SDK(\"db\"); $x = 1;", "include \"SDK/db/Init.php\";\r\n $x = 1;", {db}},
+        {"内部ZAV引入SDK(\"db\") // 数据库(主)", "include \"SDK/db/Init.php\";\r\n // 数据库(主)", {db}},
+        {"内部ZAV引入SDK(\"db\")  ;  ", "include \"SDK/db/Init.php\";\r\n", {db}},
+        {"内部ZAV引入SDK(\"a\"); 内部ZAV引入SDK(\"b\");",
+         "include \"SDK/a/Init.php\";\r\n include \"SDK/b/Init.php\";\r\n",
+         {SdkFolder("a"), SdkFolder("b")}},
+        {"内部ZAV引入SDK(\"db\"，\"x.php\") 输出 1", "include \"SDK/db/x.php\";\r\n echo 1;", {db}},
+    };
+    for (const SdkCase& c : cases) {
+        PhpTranslation r = Both(c.source);
+        EXPECT_EQ(U(r.php), c.php) << c.source;
+        EXPECT_EQ(r.sdkFolders, c.folders) << c.source;
+    }
+}
+
+TEST_F(TranslatorTest, EachReferenceReplacedAtItsPlace) {
+    const Text db = SdkFolder("db");
+    {
+        PhpTranslation r = Both("内部ZAV引入SDK(\"db\")\n内部ZAV引入SDK(\"db\") // 备用(旧)");
+        EXPECT_EQ(U(r.php), "include \"SDK/db/Init.php\";\r\n\ninclude \"SDK/db/Init.php\";\r\n // 备用(旧)");
+        EXPECT_EQ(r.sdkFolders, (TextArray{db, db}));
+    }
+    {
+        PhpTranslation r = Both("内部ZAV引入SDK(\"db\")\r\n内部ZAV引入SDK(\"db\")");
+        EXPECT_EQ(U(r.php), "include \"SDK/db/Init.php\";\r\n\ninclude \"SDK/db/Init.php\";\r\n");
+        EXPECT_EQ(r.sdkFolders, (TextArray{db, db}));
+    }
+    {
+        PhpTranslation r = Both("内部ZAV引入SDK(\"a\")\n内部ZAV引入SDK(\"b\")");
+        EXPECT_EQ(U(r.php), "include \"SDK/a/Init.php\";\r\n\ninclude \"SDK/b/Init.php\";\r\n");
+        EXPECT_EQ(r.sdkFolders, (TextArray{SdkFolder("a"), SdkFolder("b")}));
+    }
+}
+
+TEST_F(TranslatorTest, PlaceholdersAreOpaque) {
+    ExpectAll({
+        {"$a = \"文本\"", "$a = \"文本\";"},
+        {"$a = \"x\" . 内部替换替换", "$a = \"x\" . LOST;"},
+        {"$b = \"[///内部替换替换/！！/2]\"; $a = \"x\";", "$b = \"[///内部替换替换/！！/2]\"; $a = \"x\";"},
+        {"$b = '[///内部替换替换/！！/1]'", "$b = '[///内部替换替换/！！/1]';"},
+    });
+}
+
+TEST_F(TranslatorTest, LinesBuiltOnceAfterLoneCr) {
+    ExpectAll({
+        {"a\r_\n\r\nc", "a\r\n\r\nc;"},
+        {"a\r_\n\r\nb\r\nc", "a\r\n\r\nb;\r\nc;"},
+        {"x\r\n a\r_\n\r\nc", "x;\r\n a\r\n\r\nc;"},
+    });
+}
+
+// --- SetLine ---
+
+TEST(SetLine, ReplacesOnePiece) {
+    EXPECT_EQ(SetLine("a\r\nb\r\nc", 2, "X"), "a\r\nX\r\nc");
+    EXPECT_EQ(SetLine("a\r\nb\r\n", 1, "X"), "X\r\nb");
+    EXPECT_EQ(SetLine("a\r\nb", 0, "X"), "a\r\nb");
+    EXPECT_EQ(SetLine("a\r\nb", 3, "X"), "a\r\nb");
+    EXPECT_EQ(SetLine("", 1, "X"), "");
+}
+
+// --- the name matcher alone ---
+
+TEST(NameMatcher, EmptyCatalogueNeverMatches) {
+    NameMatcher matcher(TextArray{"", ""});
+    NameMatcher::Match m;
+    EXPECT_TRUE(matcher.Empty());
+    EXPECT_FALSE(matcher.Find(" a ", 0, true, m));
+}
+
+TEST(NameMatcher, FoldsLettersAsTheEngine) {
+    NameMatcher matcher(TextArray{G("ａｂ"), G("Ωx")});
+    NameMatcher::Match m;
+    ASSERT_TRUE(matcher.Find(G("(ＡＢ)"), 0, true, m));
+    EXPECT_EQ(m.begin, 1u);
+    EXPECT_EQ(m.end, 5u);
+    const Text greek = G(" ωX ");
+    ASSERT_TRUE(matcher.Find(greek, 0, true, m));
+    EXPECT_EQ(m.begin, 1u);
+}
+
+TEST(NameMatcher, CloseMayOpenTheNextMatch) {
+    NameMatcher matcher(TextArray{"ab"});
+    NameMatcher::Match m;
+    const std::string_view text = "ab,ab";
+    ASSERT_TRUE(matcher.Find(text, 0, true, m));
+    EXPECT_EQ(m.end, 2u);
+    ASSERT_TRUE(matcher.Find(text, m.end, false, m));
+    EXPECT_EQ(m.begin, 3u);
+}
+
+}  // namespace
+
+namespace {
+
+// Only A-Z, a-z, 0-9 and U+4E00..U+9FA5 are not boundary characters, for
+// every character GBK can hold.
+TEST(NameMatcher, BoundaryCharactersByCodePoint) {
+    const std::uint32_t* info = gbkchar::InfoTable();
+    int checked = 0;
+    for (unsigned code = 0; code < 0x10000; ++code) {
+        const bool twoBytes = code >= 0x8140;
+        if (!twoBytes && code > 0x80) continue;
+        if (twoBytes && ((code & 0xFF) < 0x40 || (code & 0xFF) == 0x7F || (code & 0xFF) == 0xFF ||
+                         (code >> 8) == 0xFF)) {
+            continue;
+        }
+        std::string bytes = twoBytes ? std::string{char(code >> 8), char(code & 0xFF)} : std::string(1, char(code));
+        const std::u16string u = GbkToU16(bytes);
+        ASSERT_EQ(u.size(), 1u);
+        const char16_t c = u[0];
+        const bool word = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                          (c >= 0x4E00 && c <= 0x9FA5);
+        EXPECT_EQ(gbkchar::IsBoundary(info[code]), !word) << std::hex << code;
+        ++checked;
+    }
+    EXPECT_GT(checked, 20000);
+}
+
+}  // namespace

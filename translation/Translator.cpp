@@ -1,0 +1,458 @@
+#include "Translator.h"
+
+#include "Catalogue.h"
+#include "Encoding.h"
+#include "GbkLiteral.h"
+#include "Lookups.h"
+#include "NameMatcher.h"
+#include "RegexSearch.h"
+#include "RtFiles.h"
+
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+using Byte = unsigned char;
+
+const Byte* ByteData(std::string_view text) {
+    return reinterpret_cast<const Byte*>(text.data());
+}
+
+// White space as the engine's "\s" takes it: space, TAB, LF, VT, FF, CR.
+bool IsBlank(Byte c) {
+    return c == ' ' || (c >= 0x09 && c <= 0x0D);
+}
+
+bool IsSchemeChar(unsigned c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '-' || c == '.';
+}
+
+// --- statement ends ---
+
+// One line (a piece between CR LF pairs) with its statement end, appended to out.
+//
+// The line comment starts at the first "//" that stands outside quoted
+// literals, is not the "//" after an address's scheme ("http://") and does not
+// open the line (a line that is only a comment is treated as code, which puts
+// the ";" harmlessly at its end). A "/*" and then a "*/" outside literals cut
+// what is left. The code's last character decides: "_" is removed (the
+// statement goes on), "{", "}", ";" and ">" need nothing, anything else gets a
+// ";" directly after it.
+void EndStatement(std::string_view line, Text& out, Text& code) {
+    const Byte* s = ByteData(line);
+    const size_t n = line.size();
+    constexpr size_t kNone = static_cast<size_t>(-1);
+    size_t comment = n;
+    size_t blockOpen = kNone;
+    size_t blockClose = kNone;
+    bool seenCode = false;
+    unsigned prev1 = 0x100;  // the character before, when it is a single byte
+    unsigned prev2 = 0x100;  // the one before that
+    size_t i = 0;
+    while (i < n) {
+        const Byte b = s[i];
+        if (b == '"' || b == '\'') {
+            size_t j = i + 1;
+            while (j < n && s[j] != b && s[j] != '\r' && s[j] != '\n') ++j;
+            if (j < n && s[j] == b) {
+                seenCode = true;
+                prev2 = 0x100;
+                prev1 = b;
+                i = j + 1;
+                continue;
+            }
+        }
+        if (b == '/' && i + 1 < n && s[i + 1] == '/') {
+            const bool scheme = prev1 == ':' && IsSchemeChar(prev2);
+            if (seenCode && !scheme) {
+                comment = i;
+                break;
+            }
+            seenCode = true;
+            prev2 = prev1 = '/';
+            i += 2;
+            continue;
+        }
+        if (b == '/' && i + 1 < n && s[i + 1] == '*' && blockOpen == kNone) blockOpen = i;
+        if (b == '*' && i + 1 < n && s[i + 1] == '/' && blockClose == kNone) blockClose = i;
+        const size_t len = gbkchar::Length(s + i, n - i);
+        if (!IsBlank(b)) seenCode = true;
+        prev2 = prev1;
+        prev1 = len == 1 ? b : 0x100;
+        i += len;
+    }
+    size_t cut = comment;
+    if (blockOpen != kNone && blockOpen + 2 <= cut) cut = blockOpen;
+    if (blockClose != kNone && blockClose + 2 <= cut) cut = blockClose;
+
+    code.clear();
+    size_t lastNonBlank = 0;
+    for (size_t k = 0; k < cut; ++k) {
+        if (IsBlank(s[k])) continue;
+        code.push_back(static_cast<char>(s[k]));
+        lastNonBlank = k;
+    }
+    if (code.empty() || RtToLower(code) == "<?php" || code == "?>") {
+        out.append(line);
+        return;
+    }
+    // The last character of the code, stepping as the text operations do.
+    const size_t m = code.size();
+    size_t last = 0;
+    for (size_t q = 0; q < m;) {
+        last = q;
+        q += (static_cast<Byte>(code[q]) >= 0x80 && q + 1 < m) ? 2 : 1;
+    }
+    const size_t place = lastNonBlank + 1;
+    const char c = m - last == 1 ? code[last] : '\0';
+    if (c == '_') {
+        out.append(line.substr(0, place - 1));
+        out.append(line.substr(place));
+    } else if (c == '{' || c == '}' || c == ';' || c == '>') {
+        out.append(line);
+    } else {
+        out.append(line.substr(0, place));
+        out.push_back(';');
+        out.append(line.substr(place));
+    }
+}
+
+// --- SDK references ---
+
+struct SdkKeyword {
+    std::vector<std::uint16_t> folds;
+};
+
+const SdkKeyword& Keyword() {
+    static const SdkKeyword keyword = [] {
+        SdkKeyword k;
+        const Text& text = GBK("内部ZAV引入SDK");
+        const std::uint32_t* info = gbkchar::InfoTable();
+        const Byte* s = ByteData(text);
+        for (size_t i = 0; i < text.size();) {
+            const size_t len = gbkchar::Length(s + i, text.size() - i);
+            k.folds.push_back(gbkchar::Fold(info[gbkchar::Code(s + i, len)]));
+            i += len;
+        }
+        return k;
+    }();
+    return keyword;
+}
+
+// The next keyword at or after p (a character start), letters without case;
+// sets end to the byte after it. -1 when there is none.
+size_t FindKeyword(std::string_view text, size_t p, size_t& end) {
+    const SdkKeyword& keyword = Keyword();
+    const std::uint32_t* info = gbkchar::InfoTable();
+    const Byte* s = ByteData(text);
+    const size_t n = text.size();
+    const std::uint16_t first = keyword.folds[0];
+    while (p < n) {
+        const size_t len = gbkchar::Length(s + p, n - p);
+        if (len == 2 && gbkchar::Fold(info[gbkchar::Code(s + p, 2)]) == first) {
+            size_t q = p + 2;
+            size_t k = 1;
+            for (; k < keyword.folds.size() && q < n; ++k) {
+                const size_t l = gbkchar::Length(s + q, n - q);
+                if (gbkchar::Fold(info[gbkchar::Code(s + q, l)]) != keyword.folds[k]) break;
+                q += l;
+            }
+            if (k == keyword.folds.size()) {
+                end = q;
+                return p;
+            }
+        }
+        p += len;
+    }
+    return static_cast<size_t>(-1);
+}
+
+// SDK name and file of a reference's argument text.
+void ParseSdkArgument(std::string_view argument, Text& name, Text& file) {
+    Text arg = RtReplaceText(argument, "'", "");
+    arg = RtReplaceText(arg, "\"", "");
+    arg = RtReplaceText(arg, GBK("，"), ",");
+    RegexSearch search;
+    if (RtFindText(arg, ",") > 0) {
+        search.Search("\\((.+),(.+)\\)", arg);
+        name = search.SubMatch(1, 1);
+        file = search.SubMatch(1, 2);
+    } else {
+        search.Search("\\((.+)\\)", arg);
+        name = search.SubMatch(1, 1);
+        file.clear();
+    }
+}
+
+// --- the name cache of one translation ---
+
+class SnapshotNames : public translator::NameSource {
+public:
+    Text EnglishNameFor(std::string_view name) override {
+        if (!started_) {
+            snapshot_ = BeginTranslation();
+            started_ = true;
+        }
+        return snapshot_.EnglishNameFor(name);
+    }
+
+private:
+    bool started_ = false;
+    CatalogueSnapshot snapshot_;
+};
+
+}  // namespace
+
+namespace translator {
+
+Spans FindLiteralContents(std::string_view text) {
+    // Quotes, CR and LF are below every trail byte, so a byte search finds
+    // exactly the characters.
+    Spans spans;
+    const Byte* s = ByteData(text);
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        const Byte b = s[i];
+        if (b != '"' && b != '\'') {
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < n && s[j] != b && s[j] != '\r' && s[j] != '\n') ++j;
+        if (j < n && s[j] == b) {
+            if (j > i + 1) spans.emplace_back(i + 1, j);
+            i = j + 1;
+        } else {
+            ++i;
+        }
+    }
+    return spans;
+}
+
+Text ReplaceNames(std::string_view text, const Spans& literals, const NameMatcher& matcher, NameSource& names) {
+    struct Cached {
+        std::string_view written;
+        Text english;
+        int next;
+    };
+    std::vector<int> heads(static_cast<size_t>(matcher.TerminalCount()), -1);
+    std::vector<Cached> cache;
+
+    Text out;
+    out.reserve(text.size() + text.size() / 4 + 16);
+    // A literal's content is opaque: a boundary character that no name holds.
+    auto segment = [&](size_t from, size_t to) {
+        const std::string_view seg = text.substr(from, to - from);
+        size_t copied = 0;
+        size_t cursor = 0;
+        bool leading = true;
+        NameMatcher::Match m;
+        while (matcher.Find(seg, cursor, leading, m)) {
+            const char open = m.begin > 0 ? seg[m.begin - 1] : ' ';
+            const char close = m.end < seg.size() ? seg[m.end] : ' ';
+            out.append(seg.substr(copied, m.begin - copied));
+            const std::string_view name = seg.substr(m.begin, m.end - m.begin);
+            if ((open == '"' && close == '"') || (open == '\'' && close == '\'')) {
+                out.append(name);
+            } else {
+                int e = heads[m.terminal];
+                while (e >= 0 && cache[e].written != name) e = cache[e].next;
+                if (e < 0) {
+                    cache.push_back(Cached{name, names.EnglishNameFor(name), heads[m.terminal]});
+                    e = heads[m.terminal] = static_cast<int>(cache.size() - 1);
+                }
+                out.append(cache[e].english);
+            }
+            copied = m.end;
+            if (m.end >= seg.size()) break;
+            cursor = m.end;
+            leading = false;
+        }
+        out.append(seg.substr(copied));
+    };
+    size_t at = 0;
+    for (const auto& [first, second] : literals) {
+        segment(at, first);
+        out.append(text.substr(first, second - first));
+        at = second;
+    }
+    segment(at, text.size());
+    return out;
+}
+
+Text AddStatementEnds(std::string_view text) {
+    // Pieces between CR LF pairs, found as the text operations step.
+    const Byte* s = ByteData(text);
+    const size_t n = text.size();
+    std::vector<std::pair<size_t, size_t>> pieces;
+    size_t start = 0;
+    size_t p = 0;
+    while (p + 2 <= n) {
+        if (s[p] == '\r' && s[p + 1] == '\n') {
+            pieces.emplace_back(start, p);
+            p += 2;
+            start = p;
+        } else {
+            p += s[p] >= 0x80 ? 2 : 1;
+        }
+    }
+    if (start < n) pieces.emplace_back(start, n);
+
+    bool any = false;
+    Text out;
+    out.reserve(n + n / 16 + 16);
+    Text code;
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        if (k) out.append("\r\n");
+        const auto [a, b] = pieces[k];
+        if (a == b) continue;
+        any = true;
+        EndStatement(text.substr(a, b - a), out, code);
+    }
+    return any ? out : Text(text);
+}
+
+Text ExpandSdkReferences(std::string_view text, OutputEncoding encoding, std::string_view programFolder,
+                         SdkExportList& folders) {
+    const char* entry = encoding == OutputEncoding::Utf8 ? "/Init_utf8.php" : "/Init.php";
+    const size_t n = text.size();
+    Text out;
+    size_t copied = 0;
+    size_t p = 0;
+    for (;;) {
+        size_t after = 0;
+        const size_t at = FindKeyword(text, p, after);
+        if (at == static_cast<size_t>(-1)) break;
+        if (after >= n || text[after] == '\n') {
+            p = after;
+            continue;
+        }
+        size_t lineEnd = text.find('\n', after);
+        if (lineEnd == std::string_view::npos) lineEnd = n;
+        const std::string_view rest = text.substr(after, lineEnd - after);
+
+        // The reference ends at its own closing bracket, taking a ";" after it
+        // and, when nothing else follows on the line, the rest of the line.
+        size_t argEnd = rest.size();
+        size_t end = rest.size();
+        const size_t open = rest.find('(');
+        const size_t close = open == std::string_view::npos ? open : rest.find(')', open + 1);
+        if (close != std::string_view::npos) {
+            argEnd = end = close + 1;
+            size_t k = end;
+            while (k < rest.size() && (rest[k] == ' ' || rest[k] == '\t')) ++k;
+            if (k < rest.size() && rest[k] == ';') end = k + 1;
+            k = end;
+            while (k < rest.size() && IsBlank(static_cast<Byte>(rest[k]))) ++k;
+            if (k == rest.size()) end = rest.size();
+        }
+
+        Text name;
+        Text file;
+        ParseSdkArgument(rest.substr(0, argEnd), name, file);
+        folders.push_back(Text(programFolder) + "/zav/SDK/" + name);
+
+        out.append(text.substr(copied, at - copied));
+        out.append("include \"SDK/");
+        out.append(name);
+        if (file.empty()) {
+            out.append(entry);
+        } else {
+            out.push_back('/');
+            out.append(file);
+        }
+        out.append("\";\r\n");
+        copied = p = after + end;
+    }
+    if (copied == 0) return Text(text);
+    out.append(text.substr(copied));
+    return out;
+}
+
+Text NormalisePunctuation(std::string_view text) {
+    const Byte* s = ByteData(text);
+    const size_t n = text.size();
+    Text out;
+    out.reserve(n);
+    size_t p = 0;
+    while (p < n) {
+        const Byte b = s[p];
+        if (b < 0x80 || p + 1 >= n) {
+            out.push_back(static_cast<char>(b));
+            ++p;
+            continue;
+        }
+        const unsigned code = unsigned(b) << 8 | s[p + 1];
+        char ascii = 0;
+        switch (code) {
+            case 0xA3AC: ascii = ','; break;   // ，
+            case 0xA3A8: ascii = '('; break;   // （
+            case 0xA3A9: ascii = ')'; break;   // ）
+            case 0xA3BB: ascii = ';'; break;   // ；
+            case 0xA1B0:                       // “
+            case 0xA1B1:                       // ”
+            case 0xA1AE:                       // ‘
+            case 0xA1AF: ascii = '"'; break;   // ’
+            default: break;
+        }
+        if (ascii) {
+            out.push_back(ascii);
+        } else {
+            out.push_back(static_cast<char>(b));
+            out.push_back(static_cast<char>(s[p + 1]));
+        }
+        p += 2;
+    }
+    return out;
+}
+
+std::shared_ptr<const NameMatcher> CurrentMatcher() {
+    static std::mutex mutex;
+    static std::shared_ptr<const NameMatcher> matcher;
+    static std::uint64_t generation = 0;
+    static size_t size = 0;
+    std::lock_guard<std::mutex> lock(mutex);
+    const std::uint64_t now = CatalogueGeneration();
+    if (!matcher || generation != now || size != gCommandNames.size()) {
+        matcher = std::make_shared<const NameMatcher>(gCommandNames);
+        generation = now;
+        size = gCommandNames.size();
+    }
+    return matcher;
+}
+
+PhpTranslation TranslateGbk(std::string_view gbk, OutputEncoding encoding) {
+    PhpTranslation result;
+    Text t(gbk);
+    const std::shared_ptr<const NameMatcher> matcher = CurrentMatcher();
+    if (!matcher->Empty()) {
+        SnapshotNames names;
+        t = ReplaceNames(t, FindLiteralContents(t), *matcher, names);
+    }
+    t = AddStatementEnds(t);
+    t = ExpandSdkReferences(t, encoding, RtGetProgramFolder(), result.sdkFolders);
+    result.php = NormalisePunctuation(t);
+    return result;
+}
+
+}  // namespace translator
+
+PhpTranslation TranslateToPhp(std::string_view sourceUtf8, OutputEncoding encoding) {
+    if (sourceUtf8.empty()) return {};
+    return translator::TranslateGbk(Utf8ToGbk(sourceUtf8), encoding);
+}
+
+Text SetLine(std::string_view text, int j, std::string_view line) {
+    TextArray pieces = RtSplitText(text, "\r\n");
+    if (j < 1 || j > static_cast<int>(pieces.size())) return Text(text);
+    pieces[j - 1] = Text(line);
+    Text out;
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        if (k) out.append("\r\n");
+        out.append(pieces[k]);
+    }
+    return out;
+}
