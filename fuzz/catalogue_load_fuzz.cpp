@@ -14,16 +14,17 @@
 #include "RtFiles.h"
 #include "RtTree.h"
 
+#include <unistd.h>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 namespace {
 
 const Text& Folder() {
     static const Text folder = [] {
-        const auto path = std::filesystem::temp_directory_path() / ("zav_fuzz_load_" + std::to_string(getpid()));
+        const auto path =
+            std::filesystem::temp_directory_path() / ("zav_fuzz_load_" + std::to_string(getpid()));
         std::filesystem::create_directories(path);
         RtTestEnableDialogHook(true);
         return path.string() + "/";
@@ -32,13 +33,15 @@ const Text& Folder() {
 }
 
 void Check(bool condition) {
-    if (!condition) std::abort();
+    if (!condition)
+        std::abort();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > 1 << 16) return 0;
+    if (size > 1 << 16)
+        return 0;
     const Bytes input(data, data + size);
     RtWriteFile(Folder() + "a.zvl", input);
     RtWriteFile(Folder() + "b.zvl", RtCryptEncrypt(input, LibraryKey(), 1));
@@ -57,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TextArray queries(gCommandNames.begin(), gCommandNames.end());
     queries.push_back(RtToText(input).substr(0, 8));
     for (const Text& name : queries) {
-        if (--budget < 0) break;
+        if (--budget < 0)
+            break;
         const Text path = reference::LookupLibraryPath(tree, name);
         Check(LookupLibraryPath(name) == path);
         Check(EnglishNameOf(name, path) == reference::EnglishNameOf(name, path));

@@ -65,6 +65,64 @@ int RtXmlSegmentPosition(std::string_view segment) {
 
 namespace {
 
+// The parser reads the GBK bytes as they are, and a byte below 0x80 ends an
+// element name, so the trail byte of a double-byte character in 0x40..0x7F
+// ("@", "[", "|", "~" ...) would cut the name and spoil the document. Before
+// parsing, such a trail byte t becomes the two bytes 0xFF, t + 0x40 (a trail
+// byte 0xFF becomes 0xFF, 0xFF); every name and text handed out is restored.
+constexpr unsigned char kShifted = 0xFF;
+
+std::string Protect(const unsigned char* p, std::size_t n) {
+    std::string out;
+    out.reserve(n + n / 16);
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char b = p[i];
+        out.push_back(static_cast<char>(b));
+        if (b < 0x81 || i + 1 >= n) {
+            continue;
+        }
+        const unsigned char t = p[++i];
+        if (t >= 0x40 && t <= 0x7F) {
+            out.push_back(static_cast<char>(kShifted));
+            out.push_back(static_cast<char>(t + 0x40));
+        } else if (t == kShifted) {
+            out.push_back(static_cast<char>(kShifted));
+            out.push_back(static_cast<char>(kShifted));
+        } else {
+            out.push_back(static_cast<char>(t));
+        }
+    }
+    return out;
+}
+
+std::string Protect(std::string_view s) {
+    return Protect(reinterpret_cast<const unsigned char*>(s.data()), s.size());
+}
+
+Text Restore(std::string_view s) {
+    Text out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        out.push_back(static_cast<char>(b));
+        if (b < 0x81 || i + 1 >= s.size()) {
+            continue;
+        }
+        auto t = static_cast<unsigned char>(s[++i]);
+        if (t == kShifted && i + 1 < s.size()) {
+            const auto x = static_cast<unsigned char>(s[i + 1]);
+            if (x == kShifted) {
+                ++i;
+            } else if (x >= 0x80 && x <= 0xBF) {
+                t = static_cast<unsigned char>(x - 0x40);
+                ++i;
+            }
+        }
+        out.push_back(static_cast<char>(t));
+    }
+    return out;
+}
+
 pugi::xml_node Find(const RtXmlDocument& document, std::string_view path) {
     if (!document.data) {
         return {};
@@ -78,7 +136,7 @@ pugi::xml_node Find(const RtXmlDocument& document, std::string_view path) {
         return {};
     }
     const int first = RtXmlSegmentPosition(segments[0]);
-    if (first == 0 ? segments[0] != node.name() : first != 1) {
+    if (first == 0 ? Protect(segments[0]) != node.name() : first != 1) {
         return {};
     }
     for (std::size_t s = 1; s < segments.size(); ++s) {
@@ -86,6 +144,7 @@ pugi::xml_node Find(const RtXmlDocument& document, std::string_view path) {
         if (position < 0) {
             return {};
         }
+        const std::string name = position == 0 ? Protect(segments[s]) : std::string();
         pugi::xml_node next;
         int count = 0;
         for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
@@ -93,7 +152,7 @@ pugi::xml_node Find(const RtXmlDocument& document, std::string_view path) {
                 continue;
             }
             ++count;
-            if (position == 0 ? segments[s] == child.name() : count == position) {
+            if (position == 0 ? name == child.name() : count == position) {
                 next = child;
                 break;
             }
@@ -131,7 +190,7 @@ Text TextOf(pugi::xml_node node) {
             text.resize(end);
         }
     }
-    return text;
+    return Restore(text);
 }
 
 }  // namespace
@@ -141,14 +200,16 @@ bool RtXmlLoad(RtXmlDocument& document, const Bytes& bytes) {
     try {
         auto data = std::make_unique<RtXmlDocumentData>();
         std::size_t size = bytes.size();
-        if (const void* zero = std::memchr(bytes.data(), 0, size)) {
+        // An empty Bytes may have no storage at all; memchr must not see null.
+        if (const void* zero = size > 0 ? std::memchr(bytes.data(), 0, size) : nullptr) {
             size = static_cast<const std::uint8_t*>(zero) - bytes.data();
         }
         // Bytes are kept as they are (GBK); CR LF stays, whitespace-only text
         // is kept so that the layout can be told from the text.
         const unsigned options = (pugi::parse_default | pugi::parse_ws_pcdata) & ~pugi::parse_eol;
+        const std::string protectedBytes = Protect(bytes.data(), size);
         const pugi::xml_parse_result result =
-            data->doc.load_buffer(bytes.data(), size, options, pugi::encoding_utf8);
+            data->doc.load_buffer(protectedBytes.data(), protectedBytes.size(), options, pugi::encoding_utf8);
         if (!result || !data->doc.document_element()) {
             return false;
         }
@@ -163,7 +224,7 @@ Text RtXmlRootName(const RtXmlDocument& document) {
     if (!document.data) {
         return {};
     }
-    return document.data->doc.document_element().name();
+    return Restore(document.data->doc.document_element().name());
 }
 
 Text RtXmlNodeName(const RtXmlDocument& document) {
@@ -175,7 +236,7 @@ int RtXmlChildNames(const RtXmlDocument& document, std::string_view path, TextAr
     const pugi::xml_node node = Find(document, path);
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
         if (child.type() == pugi::node_element) {
-            names.emplace_back(child.name());
+            names.push_back(Restore(child.name()));
         }
     }
     return static_cast<int>(names.size());

@@ -1,5 +1,7 @@
 #include "Catalogue.h"
 
+#include "RtMessageLoop.h"
+
 #include "GbkLiteral.h"
 #include "LibraryKeys.h"
 #include "Lookups.h"
@@ -31,7 +33,9 @@ std::atomic<const RtTreeBox*> gTree{nullptr};
 
 using u8 = unsigned char;
 
-inline u8 FoldAscii(u8 c) { return (c >= 'A' && c <= 'Z') ? static_cast<u8>(c + 32) : c; }
+inline u8 FoldAscii(u8 c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<u8>(c + 32) : c;
+}
 
 // Splits a GBK text into characters (a byte of 0x80 or more takes the next
 // byte with it) as views.
@@ -47,8 +51,10 @@ std::vector<std::string_view> Characters(std::string_view s) {
 }
 
 bool SameCharacter(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    if (a.size() == 1) return FoldAscii(static_cast<u8>(a[0])) == FoldAscii(static_cast<u8>(b[0]));
+    if (a.size() != b.size())
+        return false;
+    if (a.size() == 1)
+        return FoldAscii(static_cast<u8>(a[0])) == FoldAscii(static_cast<u8>(b[0]));
     return a == b;
 }
 
@@ -80,7 +86,8 @@ bool MaskMatches(std::string_view mask, std::string_view name) {
 void SortByName(TextArray& names) {
     std::sort(names.begin(), names.end(), [](const Text& a, const Text& b) {
         const Text la = RtToLower(a), lb = RtToLower(b);
-        if (la != lb) return la < lb;
+        if (la != lb)
+            return la < lb;
         return a < b;
     });
 }
@@ -105,7 +112,8 @@ struct ParsedLibrary {
 ParsedLibrary ParseLibraryFile(const Text& path, RtXmlDocument& document) {
     ParsedLibrary library;
     const Bytes plain = RtCryptDecrypt(RtReadFile(path), LibraryKey(), 1);
-    if (plain.empty()) return library;
+    if (plain.empty())
+        return library;
     RtXmlLoad(document, plain);
     library.root = RtXmlRootName(document);
     if (library.root.empty()) {
@@ -135,10 +143,11 @@ ParsedLibrary ParseLibraryFile(const Text& path, RtXmlDocument& document) {
 // order, while the loader takes the results one by one in the same order and
 // fills the tree. Workers start no file at or beyond the limit.
 class ParsePool {
-public:
+  public:
     explicit ParsePool(const TextArray& files)
         : files_(files), results_(files.size()), ready_(files.size(), 0), limit_(files.size()) {
-        if (files.empty()) return;
+        if (files.empty())
+            return;
         unsigned workers = std::thread::hardware_concurrency();
         workers = workers > 1 ? workers - 1 : 1;
         workers = std::min<unsigned>(workers, static_cast<unsigned>(files.size()));
@@ -168,12 +177,13 @@ public:
     }
     void Limit(size_t n) { limit_.store(std::min(n, limit_.load())); }
 
-private:
+  private:
     void Work() {
         RtXmlDocument document;
         for (;;) {
             const size_t i = next_.fetch_add(1);
-            if (i >= files_.size() || i >= limit_.load()) return;
+            if (i >= files_.size() || i >= limit_.load())
+                return;
             ParsedLibrary parsed = ParseLibraryFile(files_[i], document);
             std::lock_guard<std::mutex> lock(mutex_);
             results_[i] = std::move(parsed);
@@ -193,11 +203,11 @@ private:
 };
 
 void AddLibrary(RtTreeBox& tree, const ParsedLibrary& library, int number) {
-    const int libraryItem =
-        RtTreeAddItem(tree, kRtTreeTopLevel, library.root, kImageLibrary, kImageLibrary, LibraryItemValue(number));
+    const int libraryItem = RtTreeAddItem(tree, kRtTreeTopLevel, library.root, kImageLibrary, kImageLibrary,
+                                          LibraryItemValue(number));
     for (const ParsedCategory& category : library.categories) {
-        const int categoryItem =
-            RtTreeAddItem(tree, libraryItem, category.name, kImageCategory, kImageCategory, kItemValueCategory);
+        const int categoryItem = RtTreeAddItem(tree, libraryItem, category.name, kImageCategory,
+                                               kImageCategory, kItemValueCategory);
         for (const ParsedCommand& command : category.commands) {
             RtTreeAddItem(tree, categoryItem, command.name, kImageCommand, kImageCommand, number);
             gCommandNames.push_back(command.name);
@@ -209,17 +219,31 @@ void AddLibrary(RtTreeBox& tree, const ParsedLibrary& library, int number) {
 
 }  // namespace
 
-bool IsCommandItemValue(int value) { return value >= 1 && value <= static_cast<int>(gLibraryPaths.size()); }
+bool IsCommandItemValue(int value) {
+    return value >= 1 && value <= static_cast<int>(gLibraryPaths.size());
+}
 
-const Text& CoreLibraryName() { return GBK("核心支持库"); }
-const Text& ForgedLibraryMessage() { return GBK("以下支持库是伪造支持库并非用官方支持库编写器编写：\r\n\r\n"); }
-const Text& ForgedLibraryTitle() { return GBK("警告："); }
+const Text& CoreLibraryName() {
+    return GBK("核心支持库");
+}
+const Text& ForgedLibraryMessage() {
+    return GBK("以下支持库是伪造支持库并非用官方支持库编写器编写：\r\n\r\n");
+}
+const Text& ForgedLibraryTitle() {
+    return GBK("警告：");
+}
 
-const RtTreeBox* CommandTree() { return gTree.load(); }
+const RtTreeBox* CommandTree() {
+    return gTree.load();
+}
 
-std::uint64_t CatalogueGeneration() { return gGeneration.load(); }
+std::uint64_t CatalogueGeneration() {
+    return gGeneration.load();
+}
 
-const std::vector<int>& CommandLibraryNumbers() { return gCommandLibraries; }
+const std::vector<int>& CommandLibraryNumbers() {
+    return gCommandLibraries;
+}
 
 void ResetCatalogue() {
     gLibraryPaths.clear();
@@ -285,11 +309,14 @@ void LoadLibrariesFrom(std::string_view libraryFolder, QWidget* window, RtTreeBo
     }
     // Pass 2 needs no file beyond the first 99 (besides the core library).
     pool.Limit(std::max<size_t>(core ? *core + 1 : 0, kMaxLibraries));
-    if (core) load(*core);
+    if (core)
+        load(*core);
     // Pass 2: every other file in listing order, while numbers are left.
     for (size_t i = 0; i < files.size(); ++i) {
-        if (core && i == *core) continue;
-        if (static_cast<int>(gLibraryPaths.size()) >= kMaxLibraries) break;
+        if (core && i == *core)
+            continue;
+        if (static_cast<int>(gLibraryPaths.size()) >= kMaxLibraries)
+            break;
         load(i);
     }
 
@@ -298,7 +325,8 @@ void LoadLibrariesFrom(std::string_view libraryFolder, QWidget* window, RtTreeBo
         // separators would leave them unreadable.
         RtMessageBox(ForgedLibraryMessage() + forged, 64, ForgedLibraryTitle(), window);
     }
-    if (RtTreeItemCount(tree) > 0) RtTreeExpand(tree, 0);
+    if (RtTreeItemCount(tree) > 0)
+        RtTreeExpand(tree, 0);
 
     gTree.store(&tree);
     RebuildLookupIndex();
@@ -308,11 +336,13 @@ void LoadLibrariesFrom(std::string_view libraryFolder, QWidget* window, RtTreeBo
 int FindFiles(std::string_view folder, std::string_view mask, TextArray& names, bool withFullPath) {
     names.clear();
     Text dir(folder);
-    if (dir.empty() || dir.back() != '/') dir += '/';
+    if (dir.empty() || dir.back() != '/')
+        dir += '/';
     TextArray found = RtListFolder(dir, "*", 0);
     TextArray matching;
     for (Text& name : found) {
-        if (MaskMatches(mask, name)) matching.push_back(std::move(name));
+        if (MaskMatches(mask, name))
+            matching.push_back(std::move(name));
     }
     SortByName(matching);
     for (const Text& name : matching) {
@@ -326,8 +356,13 @@ namespace {
 std::atomic<void (*)()> gMessagePump{nullptr};
 }
 
-void SetMessagePump(void (*pump)()) { gMessagePump.store(pump); }
+void SetMessagePump(void (*pump)()) {
+    gMessagePump.store(pump);
+}
 
 void ProcessPendingMessages() {
-    if (auto pump = gMessagePump.load()) pump();
+    if (auto pump = gMessagePump.load())
+        pump();
+    else
+        RtProcessPendingMessages();
 }

@@ -22,8 +22,8 @@
 #include "RtText.h"
 
 #include <cstdint>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 class QWidget;
 class RtTreeBox;
@@ -45,8 +45,12 @@ constexpr int kImageLibrary = 0;
 constexpr int kImageCategory = 1;
 constexpr int kImageCommand = 2;
 
-inline int LibraryItemValue(int libraryNumber) { return -libraryNumber; }
-inline int SdkFunctionItemValue(int positionInSdk) { return kItemValueSdkRoot - positionInSdk; }
+inline int LibraryItemValue(int libraryNumber) {
+    return -libraryNumber;
+}
+inline int SdkFunctionItemValue(int positionInSdk) {
+    return kItemValueSdkRoot - positionInSdk;
+}
 // True for the value of a command item of a loaded library (1 <= v <= number of libraries).
 bool IsCommandItemValue(int value);
 
@@ -54,7 +58,7 @@ bool IsCommandItemValue(int value);
 const Text& CoreLibraryName();
 // The caption and title of the forged-library warning (GBK).
 const Text& ForgedLibraryMessage();  // "以下支持库是伪造支持库并非用官方支持库编写器编写：\r\n\r\n"
-const Text& ForgedLibraryTitle();    // "警告："
+const Text& ForgedLibraryTitle();  // "警告："
 
 // --- loading ---
 // Fills the tree and gLibraryPaths, gCommandNames and gEnglishNames from
@@ -62,6 +66,9 @@ const Text& ForgedLibraryTitle();    // "警告："
 // RtMessageBox (flags 64) when a file does not decrypt under the library key
 // or holds no XML document. The lists are emptied first. Builds the lookup
 // index (Lookups.h) at the end and remembers the tree as the command tree.
+// The files are read, decrypted and parsed on worker threads; the tree and
+// the lists are filled on the calling thread, which dispatches pending window
+// messages while it waits.
 void LoadLibraries(QWidget* window, RtTreeBox& tree);
 // The same from another library folder (tests, benchmarks).
 void LoadLibrariesFrom(std::string_view libraryFolder, QWidget* window, RtTreeBox& tree);
@@ -91,8 +98,8 @@ const std::vector<int>& CommandLibraryNumbers();
 // pending window messages after each entry.
 int FindFiles(std::string_view folder, std::string_view mask, TextArray& names, bool withFullPath);
 
-// Handles the window messages waiting for the calling thread, then returns,
-// through the pump the program installs (the runtime's event processing);
-// does nothing before one is installed (tests, tools without windows).
+// Handles the window messages waiting for the calling thread, then returns
+// (the runtime's event processing; nothing happens without an application
+// object). SetMessagePump replaces that pump, e.g. in tests; null restores it.
 void ProcessPendingMessages();
 void SetMessagePump(void (*pump)());

@@ -23,7 +23,7 @@ using u8 = unsigned char;
 
 // --- the name index (built at load, read only afterwards) ---
 struct NameIndex {
-    std::unordered_map<Text, int> libraryByName;  // RtToLower(name) -> library number
+    std::unordered_map<Text, int> libraryByName;        // RtToLower(name) -> library number
     std::unordered_map<Text, size_t> chineseByEnglish;  // English name -> first command
 };
 std::shared_mutex gIndexLock;  // taken only while the index is rebuilt (tests)
@@ -44,7 +44,8 @@ FileStamp StampOf(std::string_view path) {
     FileStamp stamp;
     const std::string fs = RtGbkToUtf8Text(path);
     struct stat st {};
-    if (fs.empty() || stat(fs.c_str(), &st) != 0) return stamp;
+    if (fs.empty() || stat(fs.c_str(), &st) != 0)
+        return stamp;
     stamp.exists = true;
     stamp.device = st.st_dev;
     stamp.inode = st.st_ino;
@@ -55,7 +56,8 @@ FileStamp StampOf(std::string_view path) {
 }
 
 Text DecodeEntities(std::string_view text) {
-    if (text.find('&') == std::string_view::npos) return Text(text);
+    if (text.find('&') == std::string_view::npos)
+        return Text(text);
     Text e = RtReplaceText(text, "&lt;", "<");
     e = RtReplaceText(e, "&gt;", ">");
     e = RtReplaceText(e, "&quot;", "\"");
@@ -84,12 +86,15 @@ struct CachedLibrary {
         for (size_t i = 0; i < n;) {
             const u8 c = static_cast<u8>(t[i]);
             if (c >= 0x80) {
-                if (i + 1 >= n) break;
+                if (i + 1 >= n)
+                    break;
                 i += 2;
                 continue;
             }
-            if (c == '\r' && i + 1 < n && t[i + 1] == '\n') lineBreaks.push_back(i);
-            if (c == '<') opens.push_back(i);
+            if (c == '\r' && i + 1 < n && t[i + 1] == '\n')
+                lineBreaks.push_back(i);
+            if (c == '<')
+                opens.push_back(i);
             ++i;
         }
         // A tag "<X>" whose X holds no ">" ends at the first ">" after its "<".
@@ -99,27 +104,37 @@ struct CachedLibrary {
         for (size_t p : opens) {
             if (close <= p) {
                 const void* hit = std::memchr(t + p + 1, '>', n - p - 1);
-                if (hit == nullptr) break;
+                if (hit == nullptr)
+                    break;
                 close = static_cast<size_t>(static_cast<const char*>(hit) - t);
             }
             Text key = RtToLower(std::string_view(t + p + 1, close - p - 1));
-            if (byTag.find(key) != byTag.end()) continue;
+            if (byTag.find(key) != byTag.end())
+                continue;
             const size_t from = close + 1;
             auto lb = std::lower_bound(lineBreaks.begin(), lineBreaks.end(), from);
             Text value;
-            if (lb != lineBreaks.end()) value = DecodeEntities(std::string_view(t + from, *lb - from));
+            if (lb != lineBreaks.end())
+                value = DecodeEntities(std::string_view(t + from, *lb - from));
             byTag.emplace(std::move(key), std::move(value));
         }
     }
 
     Text EnglishNameOf(std::string_view name) const {
-        Text expanded(name);
-        if (expanded.find('#') != Text::npos) expanded = RtReplaceText(expanded, GBK("#引号"), "\"");
-        if (expanded.find('>') != Text::npos) {
-            // Rare: a name holding ">" is searched in the text itself.
-            return DecodeEntities(TextBetween(text, "<" + expanded + ">", "\r\n", 0, true));
+        if (name.find('#') != std::string_view::npos || name.find('>') != std::string_view::npos) {
+            const Text expanded = RtReplaceText(name, GBK("#引号"), "\"");
+            if (expanded.find('>') != Text::npos) {
+                // Rare: a name holding ">" is searched in the text itself.
+                return DecodeEntities(TextBetween(text, "<" + expanded + ">", "\r\n", 0, true));
+            }
+            return Find(expanded);
         }
-        auto it = byTag.find(RtToLower(expanded));
+        return Find(name);
+    }
+
+  private:
+    Text Find(std::string_view name) const {
+        auto it = byTag.find(RtToLower(name));
         return it == byTag.end() ? Text() : it->second;
     }
 };
@@ -136,7 +151,7 @@ std::unordered_map<Text, std::shared_ptr<const CachedLibrary>> gCache;
 constexpr long long kRacyWindowNs = 2'000'000'000LL;
 
 long long NowNs() {
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
@@ -147,8 +162,7 @@ std::shared_ptr<const CachedLibrary> ReadLibrary(std::string_view path, const Fi
     if (before.exists) {
         library->text = RtToText(RtCryptDecrypt(RtReadFile(path), LibraryKey(), 1));
         const long long settled = NowNs() - kRacyWindowNs;
-        library->stable =
-            StampOf(path) == before && before.modified < settled && before.changed < settled;
+        library->stable = StampOf(path) == before && before.modified < settled && before.changed < settled;
         library->Build();
     } else {
         library->stable = true;  // a missing file gives "" until it appears
@@ -163,7 +177,8 @@ std::shared_ptr<const CachedLibrary> CurrentLibrary(std::string_view path) {
     {
         std::lock_guard<std::mutex> lock(gCacheLock);
         auto it = gCache.find(key);
-        if (it != gCache.end() && it->second->stable && it->second->stamp == stamp) return it->second;
+        if (it != gCache.end() && it->second->stable && it->second->stamp == stamp)
+            return it->second;
     }
     auto library = ReadLibrary(path, stamp);
     std::lock_guard<std::mutex> lock(gCacheLock);
@@ -198,7 +213,8 @@ void RebuildLookupIndex() {
 
 Text SdkDescriptionOf(std::string_view name) {
     for (size_t i = 0; i < gSdkFunctionNames.size(); ++i) {
-        if (gSdkFunctionNames[i] == name) return i < gSdkDescriptions.size() ? gSdkDescriptions[i] : Text();
+        if (gSdkFunctionNames[i] == name)
+            return i < gSdkDescriptions.size() ? gSdkDescriptions[i] : Text();
     }
     return {};
 }
@@ -207,7 +223,8 @@ bool ReadCommandHelp(const RtTreeBox& tree, int item, Text& englishName, Text& c
     englishName.clear();
     comment.clear();
     const int v = RtTreeItemValue(tree, item);
-    if (!IsCommandItemValue(v)) return false;
+    if (!IsCommandItemValue(v))
+        return false;
     RtXmlDocument document;
     RtXmlLoad(document, RtCryptDecrypt(RtReadFile(gLibraryPaths[v - 1]), LibraryKey(), 1));
     const Text root = RtXmlNodeName(document);
@@ -223,14 +240,16 @@ bool ReadCommandHelp(const RtTreeBox& tree, int item, Text& englishName, Text& c
 Text ChineseNameOf(std::string_view englishName) {
     std::shared_lock<std::shared_mutex> lock(gIndexLock);
     auto it = gIndex.chineseByEnglish.find(Text(englishName));
-    if (it == gIndex.chineseByEnglish.end() || it->second >= gCommandNames.size()) return {};
+    if (it == gIndex.chineseByEnglish.end() || it->second >= gCommandNames.size())
+        return {};
     return gCommandNames[it->second];
 }
 
 int LookupLibraryNumber(std::string_view name) {
     std::shared_lock<std::shared_mutex> lock(gIndexLock);
     auto it = gIndex.libraryByName.find(RtToLower(name));
-    if (it == gIndex.libraryByName.end() || it->second > static_cast<int>(gLibraryPaths.size())) return 0;
+    if (it == gIndex.libraryByName.end() || it->second > static_cast<int>(gLibraryPaths.size()))
+        return 0;
     return it->second;
 }
 
@@ -240,7 +259,8 @@ Text LookupLibraryPath(std::string_view name) {
 }
 
 Text EnglishNameOf(std::string_view name, std::string_view libraryPath) {
-    if (libraryPath.empty()) return {};
+    if (libraryPath.empty())
+        return {};
     return CurrentLibrary(libraryPath)->EnglishNameOf(name);
 }
 
@@ -260,17 +280,32 @@ CatalogueSnapshot::CatalogueSnapshot(CatalogueSnapshot&&) noexcept = default;
 CatalogueSnapshot& CatalogueSnapshot::operator=(CatalogueSnapshot&&) noexcept = default;
 
 Text CatalogueSnapshot::EnglishNameOf(std::string_view name, std::string_view libraryPath) {
-    if (libraryPath.empty()) return {};
+    if (libraryPath.empty())
+        return {};
     const Text key(libraryPath);
     auto it = libraries_.find(key);
-    if (it == libraries_.end()) it = libraries_.emplace(key, CurrentLibrary(libraryPath)).first;
+    if (it == libraries_.end())
+        it = libraries_.emplace(key, CurrentLibrary(libraryPath)).first;
     return it->second->EnglishNameOf(name);
 }
 
 Text CatalogueSnapshot::EnglishNameFor(std::string_view name) {
     const int number = LookupLibraryNumber(name);
-    if (number == 0) return {};
-    return EnglishNameOf(name, gLibraryPaths[number - 1]);
+    if (number == 0)
+        return {};
+    if (byNumber_.size() < static_cast<size_t>(number))
+        byNumber_.resize(number);
+    auto& library = byNumber_[number - 1];
+    if (!library) {
+        const Text& path = gLibraryPaths[number - 1];
+        auto it = libraries_.find(path);
+        if (it == libraries_.end())
+            it = libraries_.emplace(path, CurrentLibrary(path)).first;
+        library = it->second;
+    }
+    return library->EnglishNameOf(name);
 }
 
-CatalogueSnapshot BeginTranslation() { return CatalogueSnapshot(); }
+CatalogueSnapshot BeginTranslation() {
+    return CatalogueSnapshot();
+}

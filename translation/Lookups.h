@@ -29,6 +29,7 @@
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 class RtTreeBox;
 
@@ -76,7 +77,7 @@ struct CachedLibrary;
 //     CatalogueSnapshot snapshot = BeginTranslation();
 //     Text php = snapshot.EnglishNameFor(name);  // == EnglishNameOf(name, LookupLibraryPath(name))
 class CatalogueSnapshot {
-public:
+  public:
     CatalogueSnapshot();
     ~CatalogueSnapshot();
     CatalogueSnapshot(CatalogueSnapshot&&) noexcept;
@@ -87,8 +88,9 @@ public:
     // EnglishNameOf(name, libraryPath), the library as checked once.
     Text EnglishNameOf(std::string_view name, std::string_view libraryPath);
 
-private:
-    std::unordered_map<Text, std::shared_ptr<const CachedLibrary>> libraries_;
+  private:
+    std::unordered_map<Text, std::shared_ptr<const CachedLibrary>> libraries_;  // by path
+    std::vector<std::shared_ptr<const CachedLibrary>> byNumber_;                // by library number - 1
 };
 
 // A new snapshot; call once at the start of each translation.

@@ -7,10 +7,16 @@
 
 #include <algorithm>
 
-const Text& SdkRootName() { return GBK("ZAV组件模块"); }
-const Text& SdkFunctionListName() { return GBK("SDK函数.txt"); }
+const Text& SdkRootName() {
+    return GBK("ZAV组件模块");
+}
+const Text& SdkFunctionListName() {
+    return GBK("SDK函数.txt");
+}
 
-void LoadSdk(QWidget* window, RtTreeBox& tree) { LoadSdkFrom(RtGetProgramFolder() + "/zav/SDK/", window, tree); }
+void LoadSdk(QWidget* window, RtTreeBox& tree) {
+    LoadSdkFrom(RtGetProgramFolder() + "/zav/SDK/", window, tree);
+}
 
 void LoadSdkFrom(std::string_view sdkFolder, QWidget* /*window*/, RtTreeBox& tree) {
     gSdkFunctionNames.clear();
@@ -24,7 +30,8 @@ void LoadSdkFrom(std::string_view sdkFolder, QWidget* /*window*/, RtTreeBox& tre
     TextArray descriptions;
     for (const Text& folder : folders) {
         const Text listPath = base + folder + "/" + SdkFunctionListName();
-        if (!RtFileExists(listPath)) continue;
+        if (!RtFileExists(listPath))
+            continue;
         const Text content = RtToText(RtReadFile(listPath));
         AllTextsBetween(content, GBK("【函数名】"), GBK("【函数结束】"), names);
         AllTextsBetween(content, GBK("【函数说明】"), GBK("【说明结束】"), descriptions);
@@ -40,44 +47,52 @@ void LoadSdkFrom(std::string_view sdkFolder, QWidget* /*window*/, RtTreeBox& tre
 }
 
 int ListSubFolders(Text& folder, TextArray& names, bool withFullPath) {
-    if (folder.empty() || folder.back() != '/') folder += '/';
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
     TextArray found = RtListFolder(folder, "*", kRtFileAttrFolder);
     std::sort(found.begin(), found.end(), [](const Text& a, const Text& b) {
         const Text la = RtToLower(a), lb = RtToLower(b);
-        if (la != lb) return la < lb;
+        if (la != lb)
+            return la < lb;
         return a < b;
     });
     for (const Text& name : found) {
-        if (name.empty() || name[0] == '.') continue;
+        if (name.empty() || name[0] == '.')
+            continue;
         names.push_back(withFullPath ? folder + name : name);
         ProcessPendingMessages();
     }
     return static_cast<int>(names.size());
 }
 
-int AllTextsBetween(std::string_view text, std::string_view startMark, std::string_view endMark, TextArray& pieces,
-                    bool caseSensitive, int maxLength, std::string_view prefix, std::string_view suffix,
-                    bool keepMarks, int start) {
+int AllTextsBetween(std::string_view text, std::string_view startMark, std::string_view endMark,
+                    TextArray& pieces, bool caseSensitive, int maxLength, std::string_view prefix,
+                    std::string_view suffix, bool keepMarks, int start) {
     pieces.clear();
-    if (startMark.empty() || endMark.empty()) return 0;
+    if (startMark.empty() || endMark.empty())
+        return 0;
     const bool ignoreCase = !caseSensitive;
     const int startLength = RtTextLength(startMark);
     int pos = start < 1 ? 1 : start;
     for (;;) {
         const int s = RtFindText(text, startMark, pos, ignoreCase);
-        if (s == -1) break;
+        if (s == -1)
+            break;
         const int p = s + startLength;
         const int e = RtFindText(text, endMark, p, ignoreCase);
-        if (e == -1) break;
+        if (e == -1)
+            break;
         const Text piece = RtTrim(RtMidText(text, p, e - p));
         if (piece.empty()) {
             pos = p;
         } else {
             if (maxLength <= 0 || RtTextLength(piece) < maxLength) {
                 Text kept(prefix);
-                if (keepMarks) kept += startMark;
+                if (keepMarks)
+                    kept += startMark;
                 kept += piece;
-                if (keepMarks) kept += endMark;
+                if (keepMarks)
+                    kept += endMark;
                 kept += suffix;
                 pieces.push_back(std::move(kept));
             }

@@ -44,6 +44,7 @@ int ListSubFolders(Text& folder, TextArray& names, bool withFullPath);
 // shorter than maxLength (0: no limit); join prefix and suffix to each kept
 // piece; keep the marks on the piece; begin the search at start (1-based).
 // An empty mark finds nothing.
-int AllTextsBetween(std::string_view text, std::string_view startMark, std::string_view endMark, TextArray& pieces,
-                    bool caseSensitive = false, int maxLength = 0, std::string_view prefix = {},
-                    std::string_view suffix = {}, bool keepMarks = false, int start = 1);
+int AllTextsBetween(std::string_view text, std::string_view startMark, std::string_view endMark,
+                    TextArray& pieces, bool caseSensitive = false, int maxLength = 0,
+                    std::string_view prefix = {}, std::string_view suffix = {}, bool keepMarks = false,
+                    int start = 1);

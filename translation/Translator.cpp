@@ -31,6 +31,28 @@ bool IsSchemeChar(unsigned c) {
 
 // --- statement ends ---
 
+// Byte classes of the statement-end pass: 0 blank ("\s": space, TAB, LF, VT,
+// FF, CR), 1 other, 2 a byte that may start a quote or a comment mark. All of
+// class 0 and 2 lie below 0x40, so none is ever the trail byte of a
+// double-byte character and a byte search finds exactly the characters.
+struct ByteClasses {
+    unsigned char of[256];
+    ByteClasses() {
+        for (int b = 0; b < 256; ++b) of[b] = 1;
+        for (int b : {' ', '\t', '\n', '\v', '\f', '\r'}) of[b] = 0;
+        for (int b : {'"', '\'', '/', '*'}) of[b] = 2;
+    }
+};
+const ByteClasses kClasses;
+
+// Whether the byte at p (an ASCII letter or digit) is a character of its own
+// as the engine decodes the line.
+bool IsSingleCharAt(const Byte* s, size_t p) {
+    size_t q = 0;
+    while (q < p) q += gbkchar::Length(s + q, p + 1 - q);
+    return q == p && gbkchar::Length(s + p, 1) == 1;
+}
+
 // One line (a piece between CR LF pairs) with its statement end, appended to out.
 //
 // The line comment starts at the first "//" that stands outside quoted
@@ -40,73 +62,90 @@ bool IsSchemeChar(unsigned c) {
 // what is left. The code's last character decides: "_" is removed (the
 // statement goes on), "{", "}", ";" and ">" need nothing, anything else gets a
 // ";" directly after it.
-void EndStatement(std::string_view line, Text& out, Text& code) {
+void EndStatement(std::string_view line, Text& out) {
     const Byte* s = ByteData(line);
     const size_t n = line.size();
     constexpr size_t kNone = static_cast<size_t>(-1);
+    size_t firstCode = 0;
+    while (firstCode < n && kClasses.of[s[firstCode]] == 0) ++firstCode;
     size_t comment = n;
     size_t blockOpen = kNone;
     size_t blockClose = kNone;
-    bool seenCode = false;
-    unsigned prev1 = 0x100;  // the character before, when it is a single byte
-    unsigned prev2 = 0x100;  // the one before that
-    size_t i = 0;
+    size_t i = firstCode;
     while (i < n) {
+        while (i < n && kClasses.of[s[i]] != 2) ++i;
+        if (i >= n) break;
         const Byte b = s[i];
         if (b == '"' || b == '\'') {
             size_t j = i + 1;
             while (j < n && s[j] != b && s[j] != '\r' && s[j] != '\n') ++j;
             if (j < n && s[j] == b) {
-                seenCode = true;
-                prev2 = 0x100;
-                prev1 = b;
                 i = j + 1;
                 continue;
             }
+            ++i;
+            continue;
         }
-        if (b == '/' && i + 1 < n && s[i + 1] == '/') {
-            const bool scheme = prev1 == ':' && IsSchemeChar(prev2);
-            if (seenCode && !scheme) {
+        const Byte next = i + 1 < n ? s[i + 1] : 0;
+        if (b == '/' && next == '/') {
+            const bool scheme = i >= 2 && s[i - 1] == ':' && IsSchemeChar(s[i - 2]) &&
+                                (s[i - 2] < 0x40 || IsSingleCharAt(s, i - 2));
+            if (i > firstCode && !scheme) {
                 comment = i;
                 break;
             }
-            seenCode = true;
-            prev2 = prev1 = '/';
             i += 2;
             continue;
         }
-        if (b == '/' && i + 1 < n && s[i + 1] == '*' && blockOpen == kNone) blockOpen = i;
-        if (b == '*' && i + 1 < n && s[i + 1] == '/' && blockClose == kNone) blockClose = i;
-        const size_t len = gbkchar::Length(s + i, n - i);
-        if (!IsBlank(b)) seenCode = true;
-        prev2 = prev1;
-        prev1 = len == 1 ? b : 0x100;
-        i += len;
+        if (b == '/' && next == '*' && blockOpen == kNone) blockOpen = i;
+        if (b == '*' && next == '/' && blockClose == kNone) blockClose = i;
+        ++i;
     }
     size_t cut = comment;
     if (blockOpen != kNone && blockOpen + 2 <= cut) cut = blockOpen;
     if (blockClose != kNone && blockClose + 2 <= cut) cut = blockClose;
 
-    code.clear();
+    // The code is the line before the cut without blanks; its last character
+    // is found stepping as the text operations do (a byte of 0x80 or more
+    // takes the next one with it).
+    size_t count = 0;
     size_t lastNonBlank = 0;
-    for (size_t k = 0; k < cut; ++k) {
-        if (IsBlank(s[k])) continue;
-        code.push_back(static_cast<char>(s[k]));
+    char head[5];
+    bool pendingLead = false;
+    bool lastDouble = false;
+    Byte lastByte = 0;
+    for (size_t k = firstCode; k < cut; ++k) {
+        const Byte b = s[k];
+        if (kClasses.of[b] == 0) continue;
+        if (count < 5) head[count] = static_cast<char>(b);
+        ++count;
         lastNonBlank = k;
+        if (pendingLead) {
+            pendingLead = false;
+            lastDouble = true;
+        } else {
+            lastDouble = false;
+            pendingLead = b >= 0x80;
+            lastByte = b;
+        }
     }
-    if (code.empty() || RtToLower(code) == "<?php" || code == "?>") {
+    if (count == 0) {
         out.append(line);
         return;
     }
-    // The last character of the code, stepping as the text operations do.
-    const size_t m = code.size();
-    size_t last = 0;
-    for (size_t q = 0; q < m;) {
-        last = q;
-        q += (static_cast<Byte>(code[q]) >= 0x80 && q + 1 < m) ? 2 : 1;
+    if (count == 5) {
+        Text lowered(head, 5);
+        if (RtToLower(lowered) == "<?php") {
+            out.append(line);
+            return;
+        }
+    }
+    if (count == 2 && head[0] == '?' && head[1] == '>') {
+        out.append(line);
+        return;
     }
     const size_t place = lastNonBlank + 1;
-    const char c = m - last == 1 ? code[last] : '\0';
+    const char c = lastDouble ? '\0' : static_cast<char>(lastByte);
     if (c == '_') {
         out.append(line.substr(0, place - 1));
         out.append(line.substr(place));
@@ -284,33 +323,44 @@ Text ReplaceNames(std::string_view text, const Spans& literals, const NameMatche
 }
 
 Text AddStatementEnds(std::string_view text) {
-    // Pieces between CR LF pairs, found as the text operations step.
+    // Pieces between CR LF pairs, found as the text operations step: a CR is
+    // a character start when the run of bytes of 0x80 or more before it, back
+    // to the last known start, has even length.
     const Byte* s = ByteData(text);
     const size_t n = text.size();
-    std::vector<std::pair<size_t, size_t>> pieces;
-    size_t start = 0;
-    size_t p = 0;
-    while (p + 2 <= n) {
-        if (s[p] == '\r' && s[p + 1] == '\n') {
-            pieces.emplace_back(start, p);
-            p += 2;
-            start = p;
-        } else {
-            p += s[p] >= 0x80 ? 2 : 1;
-        }
-    }
-    if (start < n) pieces.emplace_back(start, n);
-
     bool any = false;
     Text out;
     out.reserve(n + n / 16 + 16);
-    Text code;
-    for (size_t k = 0; k < pieces.size(); ++k) {
-        if (k) out.append("\r\n");
-        const auto [a, b] = pieces[k];
-        if (a == b) continue;
+    size_t start = 0;
+    size_t search = 0;
+    auto piece = [&](size_t a, size_t b) {
+        if (a == b) return;
         any = true;
-        EndStatement(text.substr(a, b - a), out, code);
+        EndStatement(text.substr(a, b - a), out);
+    };
+    while (search + 2 <= n) {
+        const void* hit = std::memchr(s + search, '\r', n - 1 - search);
+        if (!hit) break;
+        const size_t q = static_cast<size_t>(static_cast<const Byte*>(hit) - s);
+        size_t r = q;
+        while (r > search && s[r - 1] >= 0x80) --r;
+        if ((q - r) % 2 != 0) {  // a trail byte: the next byte begins a character
+            search = q + 1;
+            continue;
+        }
+        if (s[q + 1] != '\n') {
+            search = q + 1;
+            continue;
+        }
+        piece(start, q);
+        out.append("\r\n");
+        start = search = q + 2;
+    }
+    // A delimiter at the very end leaves no last piece: drop the CR LF put after it.
+    if (start < n) {
+        piece(start, n);
+    } else if (out.size() >= 2) {
+        out.resize(out.size() - 2);
     }
     return any ? out : Text(text);
 }
@@ -376,36 +426,37 @@ Text NormalisePunctuation(std::string_view text) {
     const Byte* s = ByteData(text);
     const size_t n = text.size();
     Text out;
-    out.reserve(n);
+    size_t copied = 0;
     size_t p = 0;
-    while (p < n) {
+    while (p + 1 < n) {
         const Byte b = s[p];
-        if (b < 0x80 || p + 1 >= n) {
-            out.push_back(static_cast<char>(b));
+        if (b < 0x80) {
             ++p;
             continue;
         }
-        const unsigned code = unsigned(b) << 8 | s[p + 1];
         char ascii = 0;
-        switch (code) {
-            case 0xA3AC: ascii = ','; break;   // ，
-            case 0xA3A8: ascii = '('; break;   // （
-            case 0xA3A9: ascii = ')'; break;   // ）
-            case 0xA3BB: ascii = ';'; break;   // ；
-            case 0xA1B0:                       // “
-            case 0xA1B1:                       // ”
-            case 0xA1AE:                       // ‘
-            case 0xA1AF: ascii = '"'; break;   // ’
-            default: break;
+        if (b == 0xA3) {
+            switch (s[p + 1]) {
+                case 0xAC: ascii = ','; break;  // ，
+                case 0xA8: ascii = '('; break;  // （
+                case 0xA9: ascii = ')'; break;  // ）
+                case 0xBB: ascii = ';'; break;  // ；
+                default: break;
+            }
+        } else if (b == 0xA1) {
+            const Byte t = s[p + 1];
+            if (t == 0xB0 || t == 0xB1 || t == 0xAE || t == 0xAF) ascii = '"';  // “ ” ‘ ’
         }
         if (ascii) {
+            if (out.empty()) out.reserve(n);
+            out.append(text.substr(copied, p - copied));
             out.push_back(ascii);
-        } else {
-            out.push_back(static_cast<char>(b));
-            out.push_back(static_cast<char>(s[p + 1]));
+            copied = p + 2;
         }
         p += 2;
     }
+    if (copied == 0) return Text(text);
+    out.append(text.substr(copied));
     return out;
 }
 

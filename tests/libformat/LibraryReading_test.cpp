@@ -66,6 +66,32 @@ TEST(LibraryReading, EnglishNameLineFollowsTheStartTag) {
     EXPECT_NE(text.find("<cmd>str_&amp;amp\r\n\t\t\t<F1>"), std::string::npos);
 }
 
+TEST(LibraryReading, DoubleByteNamesWithAnyTrailByteAreRead) {
+    // GBK trail bytes run from 0x40: many characters end in "@", "[", "\\",
+    // "]", "^", "`", "{", "|", "}" or "~" (0xDF 0x40 is a common one), and a
+    // few in 0x7F or 0xFF. Each must stay part of its name.
+    const char* trails[] = {"\x40", "\x5B", "\x5C", "\x5D", "\x5E", "\x60", "\x7B",
+                            "\x7C", "\x7D", "\x7E", "\x7F", "\xFF", "\xA1", "\x41"};
+    for (const char* trail : trails) {
+        const Text ch = "\xDF" + std::string(trail);
+        SCOPED_TRACE(testing::PrintToString(ch));
+        const Text library = "L" + ch;
+        const Text category = ch + "c";
+        const Text command = "x" + ch + ch;
+        const CommandList commands = {{command, "", "e" + ch, ch + "\r\n", category}};
+        RtXmlDocument doc = LoadPacked(PackLibrary(library, "d" + ch, {category}, commands));
+        EXPECT_EQ(RtXmlRootName(doc), library);
+        TextArray names;
+        EXPECT_EQ(RtXmlChildNames(doc, library, names), 1);
+        EXPECT_EQ(names, TextArray{category});
+        EXPECT_EQ(RtXmlChildNames(doc, "@1/" + category, names), 1);
+        EXPECT_EQ(names, TextArray{command});
+        EXPECT_EQ(RtXmlNodeText(doc, "@1"), "\r\nd" + ch);
+        EXPECT_EQ(RtXmlNodeText(doc, library + "/" + category + "/" + command), "e" + ch);
+        EXPECT_EQ(RtXmlNodeText(doc, library + "/@1/@1/F1"), ch + "\r\n");
+    }
+}
+
 TEST(LibraryReading, WhatDoesNotParseLeavesNoDocument) {
     RtXmlDocument doc = LoadPacked(PackLibrary("L", "d", {"C"}, {}));
     ASSERT_EQ(RtXmlRootName(doc), "L");

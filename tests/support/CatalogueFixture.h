@@ -14,10 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <atomic>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 inline CommandEntry Command(const Text& name, const Text& english, const Text& category,
                             const Text& comment = {}) {
@@ -25,7 +25,7 @@ inline CommandEntry Command(const Text& name, const Text& english, const Text& c
 }
 
 class CatalogueFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         static std::atomic<int> counter{0};
         root_ = std::filesystem::temp_directory_path() /
@@ -48,11 +48,13 @@ protected:
     Text SdkFolder() const { return (root_ / "zav" / "SDK").string() + "/"; }
     Text LibraryPath(const Text& file) const { return LibraryFolder() + file; }
 
-    void WriteBytes(const Text& file, const Bytes& bytes) const { ASSERT_TRUE(RtWriteFile(LibraryPath(file), bytes)); }
+    void WriteBytes(const Text& file, const Bytes& bytes) const {
+        ASSERT_TRUE(RtWriteFile(LibraryPath(file), bytes));
+    }
 
     // A library file as the library tool packs it.
-    void WriteLibrary(const Text& file, const Text& name, const TextArray& categories, const CommandList& commands,
-                      const Text& description = "desc") const {
+    void WriteLibrary(const Text& file, const Text& name, const TextArray& categories,
+                      const CommandList& commands, const Text& description = "desc") const {
         WriteBytes(file, PackLibrary(name, description, categories, commands));
     }
     // A library file holding any document (enciphered under the library key).

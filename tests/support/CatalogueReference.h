@@ -22,9 +22,11 @@ inline Text LookupLibraryPath(const RtTreeBox& tree, std::string_view name) {
     const Text lowered = RtToLower(name);
     const int count = RtTreeItemCount(tree);
     for (int item = 0; item < count; ++item) {
-        if (RtToLower(RtTreeItemText(tree, item)) != lowered) continue;
+        if (RtToLower(RtTreeItemText(tree, item)) != lowered)
+            continue;
         const int v = RtTreeItemValue(tree, item);
-        if (v >= 1 && v <= static_cast<int>(gLibraryPaths.size())) return gLibraryPaths[v - 1];
+        if (v >= 1 && v <= static_cast<int>(gLibraryPaths.size()))
+            return gLibraryPaths[v - 1];
     }
     return {};
 }

@@ -9,7 +9,7 @@
 namespace {
 
 class LoaderTest : public CatalogueFixture {
-protected:
+  protected:
     const Text& Core() { return CoreLibraryName(); }
     void WriteSmall(const Text& file, const Text& name, const Text& command) {
         WriteLibrary(file, name, {"cat"}, {Command(command, command + "_en", "cat")});
@@ -96,7 +96,8 @@ TEST_F(LoaderTest, BadFilesAreForged) {
         {"3foreign.zvl", RtCryptEncrypt(document, "QQQ", 1)},
         {"4notxml.zvl", RtCryptEncrypt(RtToBytes("plain words, no element"), LibraryKey(), 1)},
         {"5cut.zvl", Bytes(document.begin(), document.begin() + 24)},
-        {"6truncated.zvl", [&] {
+        {"6truncated.zvl",
+         [&] {
              Bytes b = RtCryptEncrypt(document, LibraryKey(), 1);
              b.resize(b.size() - 8);
              return b;
@@ -135,7 +136,8 @@ TEST_F(LoaderTest, EmptyOrMissingFolderLoadsNothingQuietly) {
 }
 
 TEST_F(LoaderTest, CategoryWithoutCommandsAndCommandWithoutEnglishName) {
-    WriteLibrary("a.zvl", "Lib", {"empty", "full"}, {Command("noname", "", "full"), Command("named", "x", "full")});
+    WriteLibrary("a.zvl", "Lib", {"empty", "full"},
+                 {Command("noname", "", "full"), Command("named", "x", "full")});
     Load();
     ASSERT_EQ(RtTreeItemCount(tree_), 5);
     EXPECT_EQ(RtTreeItemText(tree_, 1), "empty");
@@ -147,9 +149,10 @@ TEST_F(LoaderTest, CategoryWithoutCommandsAndCommandWithoutEnglishName) {
 // The loader addresses elements by name: two categories of one name both show
 // the first one's commands.
 TEST_F(LoaderTest, RepeatedCategoryNameShowsTheFirstCategoryTwice) {
-    WriteDocument("a.zvl",
-                  "<?xml version=\"1.0\" encoding=\"gb18030\"?>\r\n<L>\r\n\r\n\t<c>\r\n\t\t<x>ex\r\n\t\t\t<F1/>\r\n"
-                  "\t\t</x>\r\n\t</c>\r\n\t<c>\r\n\t\t<y>why\r\n\t\t\t<F1/>\r\n\t\t</y>\r\n\t</c>\r\n</L>");
+    WriteDocument(
+        "a.zvl",
+        "<?xml version=\"1.0\" encoding=\"gb18030\"?>\r\n<L>\r\n\r\n\t<c>\r\n\t\t<x>ex\r\n\t\t\t<F1/>\r\n"
+        "\t\t</x>\r\n\t</c>\r\n\t<c>\r\n\t\t<y>why\r\n\t\t\t<F1/>\r\n\t\t</y>\r\n\t</c>\r\n</L>");
     Load();
     EXPECT_EQ(gCommandNames, (TextArray{"x", "x"}));
     EXPECT_EQ(gEnglishNames, (TextArray{"ex", "ex"}));

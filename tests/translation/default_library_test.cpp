@@ -15,7 +15,7 @@
 namespace {
 
 class DefaultLibraryTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ResetCatalogue();
         RtTestClearDialogs();
@@ -39,12 +39,25 @@ TEST_F(DefaultLibraryTest, CoreLibraryLoadsFirstWithItsCommands) {
     const struct {
         const char* chinese;
         const char* english;
-    } keywords[] = {{"如果", "if"},         {"否则", "else"},     {"否则如果", "elseif"}, {"判断循环", "while"},
-                    {"计次循环", "for"},    {"遍历循环", "foreach"}, {"函数", "function"},   {"返回", "return"},
-                    {"类", "class"},        {"新建", "new"},      {"输出", "echo"},       {"数组", "array"},
-                    {"设置时区", "date_default_timezone_set"}, {"JSON编码", "json_encode"},
-                    {"开始会话", "session_start"}, {"设置Cookie", "setcookie"}, {"发送头信息", "header"},
-                    {"连接数据库", "mysqli_connect"}, {"数据库对象", "PDO"}};
+    } keywords[] = {{"如果", "if"},
+                    {"否则", "else"},
+                    {"否则如果", "elseif"},
+                    {"判断循环", "while"},
+                    {"计次循环", "for"},
+                    {"遍历循环", "foreach"},
+                    {"函数", "function"},
+                    {"返回", "return"},
+                    {"类", "class"},
+                    {"新建", "new"},
+                    {"输出", "echo"},
+                    {"数组", "array"},
+                    {"设置时区", "date_default_timezone_set"},
+                    {"JSON编码", "json_encode"},
+                    {"开始会话", "session_start"},
+                    {"设置Cookie", "setcookie"},
+                    {"发送头信息", "header"},
+                    {"连接数据库", "mysqli_connect"},
+                    {"数据库对象", "PDO"}};
     CatalogueSnapshot snapshot = BeginTranslation();
     for (const auto& k : keywords) {
         const Text name = RtGbkFromUtf8Literal(k.chinese);
@@ -58,8 +71,10 @@ TEST_F(DefaultLibraryTest, CoreLibraryLoadsFirstWithItsCommands) {
 TEST_F(DefaultLibraryTest, EveryCommentFollowsTheTemplate) {
     std::set<Text> categories;
     for (int item = 0; item < RtTreeItemCount(tree_); ++item) {
-        if (RtTreeItemValue(tree_, item) == 0) categories.insert(RtTreeItemText(tree_, item));
-        if (RtTreeItemValue(tree_, item) != 1) continue;
+        if (RtTreeItemValue(tree_, item) == 0)
+            categories.insert(RtTreeItemText(tree_, item));
+        if (RtTreeItemValue(tree_, item) != 1)
+            continue;
         Text english, comment;
         ASSERT_TRUE(ReadCommandHelp(tree_, item, english, comment));
         const Text name = RtTreeItemText(tree_, item);

@@ -1,9 +1,9 @@
 // The six catalogue lookups, and the indexed and cached lookups checked
 // against the plain per-call algorithms on generated catalogues and files.
+#include "Lookups.h"
 #include "CatalogueFixture.h"
 #include "CatalogueReference.h"
 #include "GbkLiteral.h"
-#include "Lookups.h"
 #include "SdkLoader.h"
 
 #include <chrono>
@@ -25,8 +25,8 @@ TEST_F(LookupsTest, SdkDescriptionOfTakesTheFirstOfTwoSdks) {
 
 TEST_F(LookupsTest, ChineseNameOfIsExactAndFindsTheFirstEmptyEnglishName) {
     WriteLibrary("a.zvl", "Lib", {"c"},
-                 {Command(GBK("取长度"), "strlen", "c"), Command(GBK("无名"), "", "c"), Command(GBK("又一"), "", "c"),
-                  Command(GBK("取长度二"), "strlen", "c")});
+                 {Command(GBK("取长度"), "strlen", "c"), Command(GBK("无名"), "", "c"),
+                  Command(GBK("又一"), "", "c"), Command(GBK("取长度二"), "strlen", "c")});
     Load();
     EXPECT_EQ(ChineseNameOf("strlen"), GBK("取长度"));
     EXPECT_EQ(ChineseNameOf("StrLen"), "");
@@ -38,7 +38,8 @@ TEST_F(LookupsTest, ChineseNameOfIsExactAndFindsTheFirstEmptyEnglishName) {
 }
 
 TEST_F(LookupsTest, LookupLibraryPathFoldsAsciiOnlyAndPrefersTheEarlierLibrary) {
-    WriteLibrary("a.zvl", "LibA", {"Echo"}, {Command("Echo", "echo_a", "Echo"), Command(GBK("Ａ输出"), "fa", "Echo")});
+    WriteLibrary("a.zvl", "LibA", {"Echo"},
+                 {Command("Echo", "echo_a", "Echo"), Command(GBK("Ａ输出"), "fa", "Echo")});
     WriteLibrary("b.zvl", "LibB", {"c"}, {Command("ECHO", "echo_b", "c"), Command("only", "o", "c")});
     Load();
     RtTreeAddItem(tree_, kRtTreeTopLevel, "stray", -100);  // not a command item
@@ -53,9 +54,10 @@ TEST_F(LookupsTest, LookupLibraryPathFoldsAsciiOnlyAndPrefersTheEarlierLibrary) 
 }
 
 TEST_F(LookupsTest, EnglishNameOfEdgeCases) {
-    WriteLibrary("a.zvl", "Lib", {"c", "same"},
-                 {Command("amp", "a&b<c>\"d'", "c"), Command("Mixed", "m", "c"), Command("same", "never", "same"),
-                  Command("broken", "one\r\ntwo", "c"), Command("blank", "", "c")});
+    WriteLibrary(
+        "a.zvl", "Lib", {"c", "same"},
+        {Command("amp", "a&b<c>\"d'", "c"), Command("Mixed", "m", "c"), Command("same", "never", "same"),
+         Command("broken", "one\r\ntwo", "c"), Command("blank", "", "c")});
     Load();
     const Text lib = LibraryPath("a.zvl");
     EXPECT_EQ(EnglishNameOf("amp", lib), "a&b<c>\"d'");
@@ -137,14 +139,16 @@ Text RandomPieces(std::mt19937& rng, const std::vector<Text>& pieces) {
     return name;
 }
 Text RandomName(std::mt19937& rng) {
-    static const std::vector<Text> pieces = {"a", "A", "b", "B", "z", "Z", "1", "_", GBK("输"), GBK("出"),
-                                             GBK("文本"), GBK("Ａ"), GBK("ａ"), GBK("〇"), GBK("【"), "F1"};
+    static const std::vector<Text> pieces = {
+        "a",       "A",       "b",         "B",       "z",       "Z",       "1",       "_",
+        GBK("输"), GBK("出"), GBK("文本"), GBK("Ａ"), GBK("ａ"), GBK("〇"), GBK("【"), "F1"};
     const Text name = RandomPieces(rng, pieces);
     return name[0] == '1' ? "z" + name : name;  // an XML name cannot start with a digit
 }
 Text RandomText(std::mt19937& rng) {
-    static const std::vector<Text> pieces = {"a", "A", "B", "1", "_", "$", "&", "<", ">", "\"", "'", "#", " ",
-                                             GBK("输"), GBK("Ａ"), GBK("#引号"), "&amp;", "&lt;", "\r\n"};
+    static const std::vector<Text> pieces = {"a",       "A",          "B",     "1",    "_",   "$", "&",
+                                             "<",       ">",          "\"",    "'",    "#",   " ", GBK("输"),
+                                             GBK("Ａ"), GBK("#引号"), "&amp;", "&lt;", "\r\n"};
     return RandomPieces(rng, pieces);
 }
 
@@ -185,7 +189,9 @@ TEST_F(LookupsTest, IndexedAndCachedLookupsAgreeWithTheReference) {
         }
         // Documents the packer would never write: stray tags, lone lead bytes,
         // entities and line breaks in odd places.
-        WriteDocument("raw.zvl", "<r>\r\n<a>x\r\n<A>y\r\n\x81<b>hidden\r\n<c>\x81\r\nz\r\n<<d>e&amp;&lt;\r\n<d>f\r\n</r>");
+        WriteDocument(
+            "raw.zvl",
+            "<r>\r\n<a>x\r\n<A>y\r\n\x81<b>hidden\r\n<c>\x81\r\nz\r\n<<d>e&amp;&lt;\r\n<d>f\r\n</r>");
         queries.insert(queries.end(), {"a", "A", "b", "c", "d", "<d", "", "r", "/r"});
         for (int k = 0; k < 50; ++k) queries.push_back(RandomText(rng));
         Load();
@@ -211,7 +217,8 @@ TEST_F(LookupsTest, IndexedAndCachedLookupsAgreeWithTheReference) {
 // Arbitrary decrypted bytes: the tag index must give what the text search gives.
 TEST_F(LookupsTest, CachedEnglishNamesAgreeOnArbitraryDocuments) {
     std::mt19937 rng(7);
-    const char alphabet[] = {'<', '>', '\r', '\n', 'a', 'A', 'b', '&', ';', 'l', 't', '\x81', '\xB0', '\xA1', '#'};
+    const char alphabet[] = {'<', '>', '\r', '\n',   'a',    'A',    'b', '&',
+                             ';', 'l', 't',  '\x81', '\xB0', '\xA1', '#'};
     for (int round = 0; round < 200; ++round) {
         Text document;
         const int length = 1 + static_cast<int>(rng() % 120);
@@ -232,7 +239,8 @@ TEST_F(LookupsTest, CachedEnglishNamesAgreeOnArbitraryDocuments) {
 
 TEST_F(LookupsTest, LookupsRunOnSeveralThreadsAtOnce) {
     CommandList commands;
-    for (int i = 0; i < 200; ++i) commands.push_back(Command("n" + std::to_string(i), "e" + std::to_string(i), "c"));
+    for (int i = 0; i < 200; ++i)
+        commands.push_back(Command("n" + std::to_string(i), "e" + std::to_string(i), "c"));
     WriteLibrary("a.zvl", "Lib", {"c"}, commands);
     Load();
     std::vector<std::thread> threads;
@@ -242,9 +250,11 @@ TEST_F(LookupsTest, LookupsRunOnSeveralThreadsAtOnce) {
             for (int round = 0; round < 20; ++round) {
                 CatalogueSnapshot snapshot = BeginTranslation();
                 for (int i = 0; i < 200; ++i) {
-                    if (snapshot.EnglishNameFor("N" + std::to_string(i)) != "e" + std::to_string(i)) ++wrong;
+                    if (snapshot.EnglishNameFor("N" + std::to_string(i)) != "e" + std::to_string(i))
+                        ++wrong;
                 }
-                if (EnglishNameOf("n7", LibraryPath("a.zvl")) != "e7") ++wrong;
+                if (EnglishNameOf("n7", LibraryPath("a.zvl")) != "e7")
+                    ++wrong;
             }
         });
     }

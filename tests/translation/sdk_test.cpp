@@ -9,13 +9,14 @@
 namespace {
 
 class SdkTest : public CatalogueFixture {
-protected:
+  protected:
     void WriteSdk(const std::string& folder, const Text& list) {
         std::filesystem::create_directories(root_ / "zav" / "SDK" / folder);
         ASSERT_TRUE(RtWriteFile(SdkFolder() + folder + "/" + SdkFunctionListName(), list));
     }
     static Text Block(const Text& name, const Text& description) {
-        return GBK("【函数名】") + name + GBK("【函数结束】") + GBK("【函数说明】") + description + GBK("【说明结束】");
+        return GBK("【函数名】") + name + GBK("【函数结束】") + GBK("【函数说明】") + description +
+               GBK("【说明结束】");
     }
     void LoadSdkHere() { LoadSdkFrom(SdkFolder(), nullptr, tree_); }
 };
@@ -77,7 +78,8 @@ TEST_F(SdkTest, NamesAndDescriptionsPairByOrder) {
 }
 
 TEST_F(SdkTest, UnreadableOrZeroCutList) {
-    std::filesystem::create_directories(root_ / "zav" / "SDK" / "s" / ("SDK" + RtGbkToUtf8Text(GBK("函数")) + ".txt"));
+    std::filesystem::create_directories(root_ / "zav" / "SDK" / "s" /
+                                        ("SDK" + RtGbkToUtf8Text(GBK("函数")) + ".txt"));
     Text list = Block("a", "b");
     list.insert(0, 1, '\0');
     WriteSdk("t", list);
@@ -106,7 +108,8 @@ TEST(AllTextsBetween, Cases) {
     };
     for (const auto& c : cases) {
         TextArray pieces{"stale"};
-        EXPECT_EQ(AllTextsBetween(c.text, c.start, c.end, pieces), static_cast<int>(c.expected.size())) << c.text;
+        EXPECT_EQ(AllTextsBetween(c.text, c.start, c.end, pieces), static_cast<int>(c.expected.size()))
+            << c.text;
         EXPECT_EQ(pieces, c.expected) << c.text;
     }
 }

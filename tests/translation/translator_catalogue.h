@@ -60,11 +60,20 @@ public:
 
     void Write(const Library& library) { RtWriteFile(PathOf(library.file), PackTestLibrary(library)); }
     void Remove(const std::string& file) { std::filesystem::remove(folder_ / file); }
+    // Copies a library file (the default library of the build, say) into the folder.
+    bool Copy(const std::string& from, const std::string& file) {
+        std::error_code error;
+        std::filesystem::copy_file(from, folder_ / file, std::filesystem::copy_options::overwrite_existing, error);
+        return !error;
+    }
 
     void Load(const std::vector<Library>& libraries) {
         for (const Library& library : libraries) Write(library);
         Reload();
     }
+    // The default library of the build; false when the build has not packed it.
+    bool AddDefaultLibrary() { return Copy(std::string(ZAV_BIN_DIR) + "/zav/core.zvl", "core.zvl"); }
+
     void Reload() {
         ResetCatalogue();
         LoadLibrariesFrom(Folder(), nullptr, tree_);
