@@ -138,6 +138,37 @@ void BM_NamePass(benchmark::State& state) {
 }
 BENCHMARK(BM_NamePass)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
+// The same pass with every English name already known (a map filled by a
+// first run): the matcher and the rebuilding of the text alone.
+class KnownNames : public translator::NameSource {
+public:
+    explicit KnownNames(translator::NameSource& first) : first_(first) {}
+    Text EnglishNameFor(std::string_view name) override {
+        auto it = known_.find(name);
+        if (it == known_.end()) it = known_.emplace(Text(name), first_.EnglishNameFor(name)).first;
+        return it->second;
+    }
+
+private:
+    translator::NameSource& first_;
+    std::map<Text, Text, std::less<>> known_;
+};
+
+void BM_NamePassMatcherOnly(benchmark::State& state) {
+    Fixture& f = FixtureFor(static_cast<int>(state.range(0)), kMegabyte);
+    auto matcher = translator::CurrentMatcher();
+    SnapshotSource snapshot;
+    KnownNames names(snapshot);
+    const translator::Spans spans = translator::FindLiteralContents(f.gbk);
+    Text warm = translator::ReplaceNames(f.gbk, spans, *matcher, names);
+    for (auto _ : state) {
+        Text out = translator::ReplaceNames(f.gbk, translator::FindLiteralContents(f.gbk), *matcher, names);
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetBytesProcessed(state.iterations() * f.gbk.size());
+}
+BENCHMARK(BM_NamePassMatcherOnly)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
 void BM_Translate(benchmark::State& state) {
     Fixture& f = FixtureFor(static_cast<int>(state.range(0)), kMegabyte);
     for (auto _ : state) {
