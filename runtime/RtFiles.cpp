@@ -1,12 +1,13 @@
 #include "RtFiles.h"
 
+#include "RtCodeSet.h"
+
 #include <QStandardPaths>
 #include <QString>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
-#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,74 +20,12 @@
 
 namespace {
 
-// Converts between code sets; strict = false writes "?" for what cannot be
-// converted and goes on, strict = true fails on it.
-std::optional<std::string> Convert(const char* to, const char* from, std::string_view in, bool strict) {
-    std::string out;
-    if (in.empty()) {
-        return out;
-    }
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        return std::nullopt;
-    }
-    out.resize(in.size() * 4 + 8);
-    char* src = const_cast<char*>(in.data());
-    size_t srcLeft = in.size();
-    char* dst = out.data();
-    size_t dstLeft = out.size();
-    bool failed = false;
-    while (srcLeft > 0) {
-        if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<size_t>(-1)) {
-            continue;
-        }
-        if (errno == E2BIG) {
-            const size_t used = out.size() - dstLeft;
-            out.resize(out.size() * 2);
-            dst = out.data() + used;
-            dstLeft = out.size() - used;
-            continue;
-        }
-        if (strict) {
-            failed = true;
-            break;
-        }
-        // Skip one character of the input: a GBK lead byte takes its trail
-        // byte, a UTF-8 lead byte its continuation bytes.
-        size_t step = 1;
-        const auto lead = static_cast<unsigned char>(*src);
-        if (std::string_view(from) == "UTF-8") {
-            while (step < srcLeft && (static_cast<unsigned char>(src[step]) & 0xC0) == 0x80) {
-                ++step;
-            }
-        } else if (lead >= 0x81 && lead <= 0xFE && srcLeft >= 2) {
-            step = 2;
-        }
-        src += step;
-        srcLeft -= step;
-        if (dstLeft < 1) {
-            const size_t used = out.size() - dstLeft;
-            out.resize(out.size() * 2);
-            dst = out.data() + used;
-            dstLeft = out.size() - used;
-        }
-        *dst++ = '?';
-        --dstLeft;
-    }
-    iconv_close(cd);
-    if (failed) {
-        return std::nullopt;
-    }
-    out.resize(out.size() - dstLeft);
-    return out;
-}
-
 // The file-system form of a GBK path; nullopt when it has none (or holds a zero byte).
 std::optional<std::string> FsPath(std::string_view path) {
     if (path.empty() || path.find('\0') != std::string_view::npos) {
         return std::nullopt;
     }
-    return Convert("UTF-8", "CP936", path, true);
+    return RtConvertCodeSet("UTF-8", "CP936", path, true);
 }
 
 struct Enumeration {
@@ -116,11 +55,11 @@ std::string LowerAscii(std::string s) {
 }  // namespace
 
 std::string RtGbkToUtf8Text(std::string_view gbk) {
-    return Convert("UTF-8", "CP936", gbk, false).value_or(std::string());
+    return RtConvertCodeSet("UTF-8", "CP936", gbk, false).value_or(std::string());
 }
 
 Text RtUtf8ToGbkText(std::string_view utf8) {
-    return Convert("CP936", "UTF-8", utf8, false).value_or(std::string());
+    return RtConvertCodeSet("CP936", "UTF-8", utf8, false).value_or(std::string());
 }
 
 Bytes RtReadFile(std::string_view path) {
@@ -292,7 +231,7 @@ TextArray RtListFolder(std::string_view folder, std::string_view mask, int attri
         dirPath = *fs;
     }
     const auto fsMask =
-        mask.empty() ? std::optional<std::string>("*") : Convert("UTF-8", "CP936", mask, true);
+        mask.empty() ? std::optional<std::string>("*") : RtConvertCodeSet("UTF-8", "CP936", mask, true);
     if (!fsMask) {
         return result;
     }
@@ -319,7 +258,7 @@ TextArray RtListFolder(std::string_view folder, std::string_view mask, int attri
         if (!MatchMask(LowerAscii(*fsMask), LowerAscii(name))) {
             continue;
         }
-        const auto gbk = Convert("CP936", "UTF-8", name, true);
+        const auto gbk = RtConvertCodeSet("CP936", "UTF-8", name, true);
         if (!gbk) {
             continue;  // a name this system cannot spell
         }

@@ -1,6 +1,6 @@
 #include "LibraryTable.h"
 
-#include <iconv.h>
+#include "RtCodeSet.h"
 
 #include <cerrno>
 #include <map>
@@ -18,25 +18,7 @@ struct Line {
 
 // Strict UTF-8 to GBK: nullopt for invalid UTF-8 or a character without a GBK form.
 std::optional<Text> ToGbk(std::string_view utf8) {
-    if (utf8.empty()) {
-        return Text{};
-    }
-    iconv_t cd = iconv_open("CP936", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        return std::nullopt;
-    }
-    Text out(utf8.size() * 2 + 4, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    size_t inLeft = utf8.size();
-    char* dst = out.data();
-    size_t outLeft = out.size();
-    const size_t rc = iconv(cd, &in, &inLeft, &dst, &outLeft);
-    iconv_close(cd);
-    if (rc == static_cast<size_t>(-1) || inLeft != 0) {
-        return std::nullopt;
-    }
-    out.resize(out.size() - outLeft);
-    return out;
+    return RtConvertCodeSet("CP936", "UTF-8", utf8, true);
 }
 
 struct Field {
