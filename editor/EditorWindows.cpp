@@ -16,6 +16,19 @@
 
 namespace em = editor_msg;
 
+namespace {
+
+// Keys pressed with Alt (and without Ctrl), F10 and Alt itself are system
+// keys: their messages are WM_SYSKEYDOWN, WM_SYSKEYUP and WM_SYSCHAR.
+bool IsSystemKey(const QKeyEvent& event) {
+    if (event.modifiers() & Qt::ControlModifier) {
+        return false;
+    }
+    return (event.modifiers() & Qt::AltModifier) || event.key() == Qt::Key_F10 || event.key() == Qt::Key_Alt;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- container
 
 EditorContainer::EditorContainer(QWidget* parent) : QFrame(parent) {
@@ -271,10 +284,11 @@ bool EditorRoute::OnKeyPress(QKeyEvent* event) {
     const auto vk = static_cast<std::uintptr_t>(VirtualKeyOf(*event));
     const std::intptr_t lParam = KeyMessageLParam(*event, false);
     tabInserted_ = false;
+    const bool system = IsSystemKey(*event);
     // A key that nobody uses goes on to the parent widgets, as it would
     // without this route.
     bool accepted = true;
-    if (Dispatch(em::kKeyDown, vk, lParam)) {
+    if (Dispatch(system ? em::kSysKeyDown : em::kKeyDown, vk, lParam)) {
         // The component's key handling without the text, which follows as
         // character messages.
         QKeyEvent keyOnly(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
@@ -290,15 +304,17 @@ bool EditorRoute::OnKeyPress(QKeyEvent* event) {
         return true;
     }
     const Qt::KeyboardModifiers mods = event->modifiers();
-    if (!event->text().isEmpty() && !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-        OnCharacters(event->text(), lParam);
+    // Delete makes no character message; only Ctrl+Backspace gives DEL.
+    const QString text = event->key() == Qt::Key_Delete ? QString() : event->text();
+    if (!text.isEmpty() && !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        OnCharacters(text, lParam);
         accepted = true;
-    } else if (!event->text().isEmpty()) {
+    } else if (!text.isEmpty()) {
         // Control combinations still produce their character messages (Ctrl+A
         // gives 1), which insert nothing.
-        for (QChar c : event->text()) {
+        for (QChar c : text) {
             if (c.unicode() < 0x80) {
-                Dispatch(em::kChar, c.unicode(), lParam);
+                Dispatch(system ? em::kSysChar : em::kChar, c.unicode(), lParam);
             }
         }
     }
@@ -322,9 +338,13 @@ bool EditorRoute::eventFilter(QObject* watched, QEvent* event) {
             bool swallowed;
             if (event->type() == QEvent::KeyPress) {
                 swallowed = OnKeyPress(key);
+            } else if (key->isAutoRepeat()) {
+                // A held key repeats its key-down only; it is released once.
+                swallowed = false;
             } else {
-                swallowed = !Dispatch(em::kKeyUp, static_cast<std::uintptr_t>(VirtualKeyOf(*key)),
-                                      KeyMessageLParam(*key, true));
+                swallowed =
+                    !Dispatch(IsSystemKey(*key) ? em::kSysKeyUp : em::kKeyUp,
+                              static_cast<std::uintptr_t>(VirtualKeyOf(*key)), KeyMessageLParam(*key, true));
             }
             haveKeyModifiers_ = false;
             return swallowed;

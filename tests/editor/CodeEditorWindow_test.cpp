@@ -229,6 +229,67 @@ TEST_F(EditorFixture, KeyMessagesCarryVirtualKeysAndCharactersTheirGbkBytes) {
     EXPECT_EQ(down[2].args[0], 0x25);
 }
 
+// Keys as the platform's keyboard messages show them: with Alt (and without
+// Ctrl) and F10 they are system keys, which raise no key or character event;
+// Delete gives no character message.
+struct KeyCase {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers mods;
+    const char* text;
+    std::size_t downs, ups, chars;
+};
+
+TEST_F(EditorFixture, SystemKeysAndDeleteRaiseOnlyThePlatformsEvents) {
+    const KeyCase cases[] = {
+        {"Alt+X", Qt::Key_X, Qt::AltModifier, "x", 0, 0, 0},
+        {"Alt+Shift+Down", Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier, "", 0, 0, 0},
+        {"F10", Qt::Key_F10, Qt::NoModifier, "", 0, 0, 0},
+        {"Ctrl+Alt+X", Qt::Key_X, Qt::ControlModifier | Qt::AltModifier, "", 1, 1, 0},
+        {"Delete", Qt::Key_Delete, Qt::NoModifier, "\x7f", 1, 1, 0},
+        {"Ctrl+A", Qt::Key_A, Qt::ControlModifier, "\x01", 1, 1, 1},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<HandlerCall> down, up, chars;
+        editor.BindEvent(CodeEditorEvent::KeyDown, Recorder(&down));
+        editor.BindEvent(CodeEditorEvent::KeyUp, Recorder(&up));
+        editor.BindEvent(CodeEditorEvent::Char, Recorder(&chars));
+        Key(c.key, c.mods, QString::fromLatin1(c.text));
+        EXPECT_EQ(down.size(), c.downs);
+        EXPECT_EQ(up.size(), c.ups);
+        EXPECT_EQ(chars.size(), c.chars);
+        editor.BindEvent(CodeEditorEvent::KeyDown, nullptr);
+        editor.BindEvent(CodeEditorEvent::KeyUp, nullptr);
+        editor.BindEvent(CodeEditorEvent::Char, nullptr);
+    }
+    // Delete still reaches the component.
+    editor.SetText("ab");
+    editor.GotoPos(0);
+    Key(Qt::Key_Delete, Qt::NoModifier, "\x7f");
+    EXPECT_EQ(All(), "b");
+}
+
+TEST_F(EditorFixture, AnAutoRepeatedKeyRaisesKeyDownsButNoKeyUpUntilReleased) {
+    std::vector<HandlerCall> down, up;
+    editor.BindEvent(CodeEditorEvent::KeyDown, Recorder(&down));
+    editor.BindEvent(CodeEditorEvent::KeyUp, Recorder(&up));
+    QKeyEvent first(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QCoreApplication::sendEvent(Sci(), &first);
+    for (int i = 0; i < 2; ++i) {
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier, QString(), true);
+        QCoreApplication::sendEvent(Sci(), &release);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), true);
+        QCoreApplication::sendEvent(Sci(), &press);
+    }
+    QKeyEvent last(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
+    QCoreApplication::sendEvent(Sci(), &last);
+    ASSERT_EQ(down.size(), 3u);
+    EXPECT_EQ(static_cast<std::uint32_t>(down[2].args[1]) & 0x40000000u, 0x40000000u);  // repeat
+    ASSERT_EQ(up.size(), 1u);
+    EXPECT_EQ(up[0].args[0], 0x27);
+}
+
 TEST_F(EditorFixture, EnterIsAppliedBeforeItsCharacterMessageAndPrintableCharactersAfter) {
     std::vector<int> lengthsAtChar;
     editor.BindEvent(
