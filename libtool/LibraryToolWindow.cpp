@@ -441,11 +441,12 @@ void LibraryToolWindow::OnOpenButton() {
     if (!RtShowFileDialog(fileDialog_, this) || fileDialog_.FileName.empty()) {
         return;
     }
-    OpenProjectBytes(RtReadFile(fileDialog_.FileName));
+    OpenProjectBytes(RtReadFile(fileDialog_.FileName, kMaxProjectFileBytes));
 }
 
 void LibraryToolWindow::OnTreeFileDropped(const Text& path) {
-    OpenProjectBytes(RtReadFile(path));
+    // A file too large to be a project is refused before it is read.
+    OpenProjectBytes(RtReadFile(path, kMaxProjectFileBytes));
 }
 
 bool LibraryToolWindow::OpenProjectBytes(const Bytes& bytes) {

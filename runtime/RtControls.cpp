@@ -31,6 +31,14 @@ QString ToMultiLine(std::string_view gbk) {
     return s;
 }
 
+// A one-line box cuts a text at its input limit; a written text stays whole.
+void SetLineText(QLineEdit* line, const QString& s) {
+    if (s.size() > line->maxLength()) {
+        line->setMaxLength(static_cast<int>(s.size()));
+    }
+    line->setText(s);
+}
+
 Text FromMultiLine(QString s) {
     s.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     s.replace(QChar::LineSeparator, QLatin1Char('\n'));
@@ -204,7 +212,7 @@ Text RtEditContent(QWidget* box) {
 
 void RtEditSetContent(QWidget* box, std::string_view text) {
     if (auto* line = qobject_cast<QLineEdit*>(box)) {
-        line->setText(RtQString(text));
+        SetLineText(line, RtQString(text));
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(box)) {
         plain->setPlainText(ToMultiLine(text));
     } else if (auto* rich = qobject_cast<QTextEdit*>(box)) {
@@ -214,7 +222,7 @@ void RtEditSetContent(QWidget* box, std::string_view text) {
 
 void RtEditAppendText(QWidget* box, std::string_view text) {
     if (auto* line = qobject_cast<QLineEdit*>(box)) {
-        line->setText(line->text() + RtQString(text));
+        SetLineText(line, line->text() + RtQString(text));
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(box)) {
         QTextCursor c = plain->textCursor();
         c.movePosition(QTextCursor::End);

@@ -62,19 +62,21 @@ Text RtUtf8ToGbkText(std::string_view utf8) {
     return RtConvertCodeSet("CP936", "UTF-8", utf8, false).value_or(std::string());
 }
 
-Bytes RtReadFile(std::string_view path) {
+Bytes RtReadFile(std::string_view path, size_t maxBytes) {
     Bytes out;
     const auto fs = FsPath(path);
     if (!fs) {
         return out;
     }
-    FILE* f = std::fopen(fs->c_str(), "rb");
-    if (!f) {
+    // Non-blocking, so that opening a pipe without a writer does not hang.
+    const int fd = open(fs->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
         return out;
     }
     struct stat st {};
-    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
-        std::fclose(f);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+        close(fd);
         return out;
     }
     bool error = false;
@@ -83,17 +85,27 @@ Bytes RtReadFile(std::string_view path) {
             out.reserve(static_cast<size_t>(st.st_size));
         }
         unsigned char buffer[65536];
-        size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+        for (;;) {
+            const ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                error = n < 0;
+                break;
+            }
+            if (static_cast<size_t>(n) > maxBytes - out.size()) {
+                error = true;  // grew past the limit while being read
+                break;
+            }
             out.insert(out.end(), buffer, buffer + n);
         }
-        error = std::ferror(f) != 0;
     } catch (const std::bad_alloc&) {
         error = true;  // too large for memory: unreadable
     }
-    std::fclose(f);
+    close(fd);
     if (error) {
-        out.clear();
+        Bytes().swap(out);
     }
     return out;
 }

@@ -11,8 +11,13 @@
 
 #include "RtText.h"
 
-// The whole file; empty when it cannot be read (or is empty).
-Bytes RtReadFile(std::string_view path);
+#include <cstddef>
+#include <cstdint>
+
+// The whole file; empty when it cannot be read (or is empty), when it is not
+// a regular file (a pipe or device) or when it holds more than maxBytes, in
+// which case nothing is read.
+Bytes RtReadFile(std::string_view path, size_t maxBytes = SIZE_MAX);
 // Creates or truncates the file and writes the bytes (an empty byte set leaves
 // a file of zero bytes). False when the file cannot be written.
 bool RtWriteFile(std::string_view path, const Bytes& bytes);

@@ -31,6 +31,9 @@
 
 #include <cstdlib>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QString U(const char* utf8) {
@@ -491,6 +494,22 @@ TEST_F(ToolWindowTest, FilesThatAreNotProjectsChangeNothing) {
     RtTestAnswerFileDialog(true, "");
     Click("按钮3");
     EXPECT_EQ(TreeTexts(), tree);
+}
+
+TEST_F(ToolWindowTest, DroppedPipesAndHugeFilesAreRefusedUnread) {
+    SelectTreeItem(0);
+    AddCategory("c");
+    const TextArray tree = TreeTexts();
+    const Text fifo = dir_ + "/pipe.zva";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const Text huge = dir_ + "/huge.zva";
+    ASSERT_TRUE(RtWriteFile(huge, SaveProjectText(LibraryProject{"big", {}, {}})));
+    ASSERT_EQ(truncate(huge.c_str(), off_t(1) << 40), 0);  // sparse: nothing on disk
+    for (const Text& path : {fifo, huge}) {
+        w_->OnTreeFileDropped(path);
+        Open(path);
+        EXPECT_EQ(TreeTexts(), tree) << path;
+    }
 }
 
 TEST_F(ToolWindowTest, DroppingAProjectFileOnTheTreeOpensIt) {

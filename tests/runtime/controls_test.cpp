@@ -93,4 +93,19 @@ TEST(EditBox, MultiLineContentKeepsCrLf) {
     EXPECT_EQ(RtEditContent(nullptr), "");
 }
 
+TEST(EditBox, OneLineBoxKeepsLongContentWhole) {
+    App();
+    // A call format or comment read back from a project may be longer than
+    // the widget's default input limit; writing it must not cut it.
+    QLineEdit line;
+    const Text longText(40000, 'a');
+    RtEditSetContent(&line, longText);
+    EXPECT_EQ(RtEditContent(&line).size(), longText.size());
+    RtEditAppendText(&line, "bc");
+    EXPECT_EQ(RtEditContent(&line).size(), longText.size() + 2);
+    EXPECT_TRUE(RtEditContent(&line) == longText + "bc");
+    RtEditSetContent(&line, "a\r\nb");
+    EXPECT_EQ(RtEditContent(&line), "a\r\nb");
+}
+
 }  // namespace

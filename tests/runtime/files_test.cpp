@@ -53,6 +53,26 @@ TEST_F(FilesTest, UnreadableAndUnwritablePathsFail) {
     EXPECT_FALSE(RtFileExists(dir_ + "/missing"));
 }
 
+TEST_F(FilesTest, AFileOverTheLimitIsRefusedUnread) {
+    const Text path = dir_ + "/big.bin";
+    ASSERT_TRUE(RtWriteFile(path, Bytes(100, 7)));
+    EXPECT_EQ(RtReadFile(path, 100).size(), 100u);
+    EXPECT_TRUE(RtReadFile(path, 99).empty());
+    // A sparse file far larger than memory: refused by its size, not read.
+    const Text huge = dir_ + "/huge.bin";
+    ASSERT_TRUE(RtWriteFile(huge, Bytes{1}));
+    ASSERT_EQ(truncate(huge.c_str(), off_t(1) << 40), 0);
+    EXPECT_TRUE(RtReadFile(huge, 1u << 20).empty());
+}
+
+TEST_F(FilesTest, PipesAndDevicesAreNotReadAsFiles) {
+    // A pipe without a writer would block the open; a device has no end.
+    const Text fifo = dir_ + "/pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_TRUE(RtReadFile(fifo).empty());
+    EXPECT_TRUE(RtReadFile("/dev/zero", 1u << 20).empty());
+}
+
 TEST_F(FilesTest, GbkPathsReachTheFileSystemAsUtf8) {
     const Text path = dir_ + "/" + GBK("支持库.zva");
     ASSERT_TRUE(RtWriteFile(path, Text("abc")));
