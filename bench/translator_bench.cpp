@@ -1,10 +1,14 @@
 // The translator on 1 MB of generated Chinese-keyword code, with catalogues
 // of 2,000 and 20,000 commands (libraries of 500 commands each):
 //   NamePass      the name-replacement pass alone (literal scan included)
+//   LiteralScan / MatchScan  its literal scan, and the matcher over the whole
+//                 text without replacing anything
 //   Translate     the whole translation from UTF-8, libraries unchanged
 //   Utf8ToGbk     the conversion alone
 //   OtherPasses   statement ends, SDK references and punctuation
-//   Reference100K / Translate100K  the plain reference and ours on 100 KB
+//   Reference100K / Translate100K  the plain reference and ours on 100 KB; the
+//                 reference searches the keyword pattern anew at every pass of
+//                 its loop and takes seconds, so it runs once
 #include "Translator.h"
 
 #include "translator_catalogue.h"
@@ -168,6 +172,32 @@ void BM_NamePassMatcherOnly(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * f.gbk.size());
 }
 BENCHMARK(BM_NamePassMatcherOnly)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// The parts of the pass: the literal scan, and the matcher walking the whole
+// text (no replacement, no output).
+void BM_LiteralScan(benchmark::State& state) {
+    Fixture& f = FixtureFor(2000, kMegabyte);
+    for (auto _ : state) {
+        translator::Spans spans = translator::FindLiteralContents(f.gbk);
+        benchmark::DoNotOptimize(spans);
+    }
+    state.SetBytesProcessed(state.iterations() * f.gbk.size());
+}
+BENCHMARK(BM_LiteralScan)->Unit(benchmark::kMillisecond);
+
+void BM_MatchScan(benchmark::State& state) {
+    Fixture& f = FixtureFor(static_cast<int>(state.range(0)), kMegabyte);
+    auto matcher = translator::CurrentMatcher();
+    for (auto _ : state) {
+        NameMatcher::Scanner scanner(*matcher, f.gbk, 0, true);
+        NameMatcher::Match m;
+        size_t count = 0;
+        while (scanner.Next(m)) ++count;
+        benchmark::DoNotOptimize(count);
+    }
+    state.SetBytesProcessed(state.iterations() * f.gbk.size());
+}
+BENCHMARK(BM_MatchScan)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_Translate(benchmark::State& state) {
     Fixture& f = FixtureFor(static_cast<int>(state.range(0)), kMegabyte);

@@ -5,7 +5,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -122,7 +127,8 @@ const std::uint32_t* gbkchar::InfoTable() {
     return table.data();
 }
 
-NameMatcher::NameMatcher(const TextArray& names) : first_(0x10000, -1), inner_(0x10000 / 64, 0) {
+NameMatcher::NameMatcher(const TextArray& names)
+    : info_(gbkchar::InfoTable()), first_(0x10000, -1), inner_(0x10000 / 64, 0), startable_(0x10000 / 64, 0) {
     const std::uint32_t* info = gbkchar::InfoTable();
     nodes_.push_back(Node{kNone, kNone, -1});
     slotKeys_.assign(1024, 0);
@@ -159,6 +165,10 @@ NameMatcher::NameMatcher(const TextArray& names) : first_(0x10000, -1), inner_(0
         if (end.terminal < 0) end.terminal = terminalCount_++;
         end.ownIndex = std::min(end.ownIndex, index);
     }
+    for (std::uint32_t code = 0; code < 0x10000; ++code) {
+        if (first_[gbkchar::Fold(info[code])] >= 0) startable_[code >> 6] |= 1ull << (code & 63);
+    }
+    lowStarts_ = startable_[0];
 }
 
 std::int32_t NameMatcher::Child(std::int32_t node, std::uint16_t key) const {
@@ -201,39 +211,51 @@ void NameMatcher::Grow() {
 }
 
 bool NameMatcher::TryAt(std::string_view text, std::size_t start, Match& match) const {
-    const std::uint32_t* info = gbkchar::InfoTable();
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t len = gbkchar::Length(s + start, text.size() - start);
+    return TryFrom(text, start, len, gbkchar::Code(s + start, len), match);
+}
+
+bool NameMatcher::TryFrom(std::string_view text, std::size_t start, std::size_t len, std::uint32_t code,
+                          Match& match) const {
+    const std::uint32_t* info = info_;
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const size_t n = text.size();
-    size_t len = gbkchar::Length(s + start, n - start);
-    std::int32_t node = first_[gbkchar::Fold(info[gbkchar::Code(s + start, len)])];
+    std::int32_t node = first_[gbkchar::Fold(info[code])];
     size_t pos = start + len;
     std::int32_t best = kNone;
+    size_t bestEnd = 0;
+    std::int32_t bestTerminal = -1;
     while (node >= 0) {
         const Node& here = nodes_[node];
         if (here.subtreeMin >= best) break;
         if (pos >= n) {
             if (here.ownIndex < best) {
                 best = here.ownIndex;
-                match = Match{start, pos, here.terminal};
+                bestEnd = pos;
+                bestTerminal = here.terminal;
             }
             break;
         }
         len = gbkchar::Length(s + pos, n - pos);
         const std::uint32_t next = info[gbkchar::Code(s + pos, len)];
-        if (here.ownIndex < best && gbkchar::IsBoundary(next)) {
-            best = here.ownIndex;
-            match = Match{start, pos, here.terminal};
-        }
+        // The name ending here fits when a boundary follows.
+        const bool fits = (here.ownIndex < best) & gbkchar::IsBoundary(next);
+        best = fits ? here.ownIndex : best;
+        bestEnd = fits ? pos : bestEnd;
+        bestTerminal = fits ? here.terminal : bestTerminal;
         const std::uint16_t key = gbkchar::Fold(next);
         if ((inner_[key >> 6] >> (key & 63) & 1) == 0) break;
         node = Child(node, key);
         pos += len;
     }
-    return best != kNone;
+    if (best == kNone) return false;
+    match = Match{start, bestEnd, bestTerminal};
+    return true;
 }
 
-bool NameMatcher::Find(std::string_view text, std::size_t from, bool leadingBoundary, Match& match) const {
-    if (Empty()) return false;
+bool NameMatcher::FindByCharacter(std::string_view text, std::size_t from, bool leadingBoundary,
+                                  Match& match) const {
     const std::uint32_t* info = gbkchar::InfoTable();
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const size_t n = text.size();
@@ -256,4 +278,191 @@ bool NameMatcher::Find(std::string_view text, std::size_t from, bool leadingBoun
         pos += len;
     }
     return false;
+}
+
+
+// The block scan finds where names may begin 64 bytes at a time. Character
+// starts come from bit masks: a byte that can lead (0x81..0xFE) followed by one
+// that can trail (0x40..0xFE but 0x7F) begins a double-byte character unless it
+// is itself a trail, so in each run of such bytes the characters begin at every
+// second position from the run's start. A name can begin only after a
+// boundary character; the masks give a superset of those (single-byte
+// characters other than ASCII letters and digits, which are boundaries
+// exactly; double-byte characters whose lead byte has any boundary character),
+// and every place that passes is checked against the tables before the trie is
+// tried. The scan is used only when the character tables bear the masks out.
+namespace {
+
+#if defined(__SSE2__)
+
+bool LeadMayBeBoundary(unsigned b) {
+    return (b >= 0xA1 && b <= 0xAF) || b == 0xD7 || b >= 0xF8;
+}
+
+bool IsAsciiAlnum(unsigned b) {
+    return (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
+}
+
+bool IsTrailByte(unsigned b) {
+    return b >= 0x40 && b <= 0xFE && b != 0x7F;
+}
+
+bool BlockScanHolds() {
+    static const bool holds = [] {
+        const std::uint32_t* info = gbkchar::InfoTable();
+        for (unsigned b = 0; b < 0x100; ++b) {
+            if (gbkchar::IsBoundary(info[b]) == IsAsciiAlnum(b)) return false;
+        }
+        for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+            if (LeadMayBeBoundary(lead)) continue;
+            for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+                if (IsTrailByte(trail) && gbkchar::IsBoundary(info[lead << 8 | trail])) return false;
+            }
+        }
+        return true;
+    }();
+    return holds;
+}
+
+struct BlockMasks {
+    std::uint64_t lead = 0;       // 0x81..0xFE
+    std::uint64_t trail = 0;      // 0x40..0xFE but 0x7F
+    std::uint64_t alnum = 0;      // ASCII letters and digits
+    std::uint64_t leadMaybe = 0;  // lead bytes of which some character is a boundary
+    std::uint64_t low = 0;        // below 0x40: always a character of its own
+};
+
+BlockMasks Classify(const unsigned char* p) {
+    const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+    BlockMasks m;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const __m128i f = _mm_xor_si128(x, flip);  // unsigned order as signed: 0x80 -> 0
+        const __m128i lead = _mm_and_si128(_mm_cmpgt_epi8(f, _mm_set1_epi8(0)),
+                                           _mm_cmplt_epi8(f, _mm_set1_epi8(0x7F)));
+        const __m128i trail = _mm_andnot_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(0x7F)), _mm_cmpeq_epi8(x, _mm_set1_epi8(-1))),
+            _mm_cmpgt_epi8(f, _mm_set1_epi8(static_cast<char>(0x40 - 0x80 - 1))));
+        const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8('0' - 1)),
+                                            _mm_cmplt_epi8(x, _mm_set1_epi8('9' + 1)));
+        const __m128i lower = _mm_or_si128(x, _mm_set1_epi8(0x20));
+        const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
+                                             _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
+        const __m128i maybe = _mm_or_si128(
+            _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi8(f, _mm_set1_epi8(0xA1 - 0x80 - 1)),
+                                       _mm_cmplt_epi8(f, _mm_set1_epi8(0xAF - 0x80 + 1))),
+                         _mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(0xD7)))),
+            _mm_cmpgt_epi8(f, _mm_set1_epi8(0xF8 - 0x80 - 1)));
+        const __m128i low = _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(-1)), _mm_cmplt_epi8(x, _mm_set1_epi8(0x40)));
+        const int shift = 16 * k;
+        m.low |= std::uint64_t(static_cast<std::uint16_t>(_mm_movemask_epi8(low))) << shift;
+        m.lead |= std::uint64_t(static_cast<std::uint16_t>(_mm_movemask_epi8(lead))) << shift;
+        m.trail |= std::uint64_t(static_cast<std::uint16_t>(_mm_movemask_epi8(trail))) << shift;
+        m.alnum |= std::uint64_t(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_or_si128(digit, letter))))
+                   << shift;
+        m.leadMaybe |= std::uint64_t(static_cast<std::uint16_t>(_mm_movemask_epi8(maybe))) << shift;
+    }
+    return m;
+}
+
+#endif
+
+}  // namespace
+
+NameMatcher::Scanner::Scanner(const NameMatcher& matcher, std::string_view text, std::size_t from,
+                              bool leadingBoundary)
+    : matcher_(matcher), text_(text), cursor_(from), leading_(leadingBoundary), next_(from) {
+#if defined(__SSE2__)
+    byBlock_ = BlockScanHolds();
+#else
+    byBlock_ = false;
+#endif
+    if (byBlock_ && leadingBoundary && from == 0 && !text.empty()) singleIn_ = 1;  // the boundary before the text
+}
+
+bool NameMatcher::Scanner::NextBlock() {
+#if defined(__SSE2__)
+    constexpr std::uint64_t kEven = 0x5555555555555555ull;
+    const auto* s = reinterpret_cast<const unsigned char*>(text_.data());
+    const size_t n = text_.size();
+    if (next_ >= n) return false;
+    const std::uint32_t* info = gbkchar::InfoTable();
+    base_ = next_;
+    next_ += 64;
+    const size_t avail = n - base_;
+    const unsigned char* block = s + base_;
+    unsigned following = 0;
+    alignas(16) unsigned char tail[64];
+    if (avail > 64) {
+        following = s[base_ + 64];
+    } else {
+        std::memset(tail, 0, sizeof tail);
+        std::memcpy(tail, block, avail);
+        block = tail;
+    }
+    const BlockMasks m = Classify(block);
+    const std::uint64_t trailNext = (m.trail >> 1) | (std::uint64_t(IsTrailByte(following)) << 63);
+    const std::uint64_t pairs = m.lead & trailNext & ~trailIn_;
+    const std::uint64_t runStarts = pairs & ~(pairs << 1);
+    const std::uint64_t evenRuns = pairs & ~(pairs + (runStarts & kEven));
+    const std::uint64_t leads = (evenRuns & kEven) | (pairs & ~evenRuns & ~kEven);
+    const std::uint64_t valid = avail >= 64 ? ~0ull : (1ull << avail) - 1;
+    const std::uint64_t singles = ~((leads << 1) | trailIn_ | leads) & valid;
+    const std::uint64_t boundarySingles = singles & ~m.alnum;
+    const std::uint64_t maybeDoubles = leads & m.leadMaybe;
+
+    std::uint64_t places = ((boundarySingles << 1) | singleIn_) & valid;
+    std::uint64_t check = ((maybeDoubles << 2) | doubleIn_) & valid;
+    singleIn_ = boundarySingles >> 63;
+    doubleIn_ = maybeDoubles >> 62;
+    trailIn_ = leads >> 63;
+    while (check) {
+        const int i = __builtin_ctzll(check);
+        const size_t q = base_ + i - 2;
+        if (gbkchar::IsBoundary(info[std::uint32_t(s[q]) << 8 | s[q + 1]])) places |= 1ull << i;
+        check &= check - 1;
+    }
+    // Most boundaries are followed by blanks or punctuation that begin no name.
+    if (!matcher_.lowStarts_) places &= ~m.low;
+    places_ = places;
+    leads_ = leads;
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool NameMatcher::Scanner::Next(Match& match) {
+    if (matcher_.Empty()) return false;
+    if (!byBlock_) {
+        const bool leading = leading_;
+        leading_ = false;
+        if (!matcher_.FindByCharacter(text_, cursor_, leading, match)) return false;
+        cursor_ = match.end;
+        return true;
+    }
+    const auto* s = reinterpret_cast<const unsigned char*>(text_.data());
+    for (;;) {
+        while (places_) {
+            const int i = __builtin_ctzll(places_);
+            places_ &= places_ - 1;
+            const size_t p = base_ + i;
+            // The first search may open at `from` itself (a boundary before
+            // the text); every later one only after the last name's end.
+            if (p < cursor_ || (p == cursor_ && !leading_)) continue;
+            const bool pair = (leads_ >> i & 1) != 0;
+            const std::uint32_t code = pair ? (std::uint32_t(s[p]) << 8 | s[p + 1]) : s[p];
+            if (matcher_.CanStart(code) && matcher_.TryFrom(text_, p, pair ? 2 : 1, code, match)) {
+                cursor_ = match.end;
+                leading_ = false;
+                return true;
+            }
+        }
+        if (!NextBlock()) return false;
+    }
+}
+
+bool NameMatcher::Find(std::string_view text, std::size_t from, bool leadingBoundary, Match& match) const {
+    Scanner scanner(*this, text, from, leadingBoundary);
+    return scanner.Next(match);
 }

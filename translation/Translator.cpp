@@ -8,8 +8,14 @@
 #include "RegexSearch.h"
 #include "RtFiles.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -28,6 +34,89 @@ bool IsSchemeChar(unsigned c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
            c == '-' || c == '.';
 }
+
+// The first of s[from, n) that is one of the three bytes; n when none.
+size_t FindByte(const Byte* s, size_t from, size_t n, Byte a, Byte b, Byte c) {
+    size_t i = from;
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi8(static_cast<char>(a));
+    const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
+    const __m128i vc = _mm_set1_epi8(static_cast<char>(c));
+    for (; i + 16 <= n; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)), _mm_cmpeq_epi8(x, vc));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    for (; i < n; ++i) {
+        if (s[i] == a || s[i] == b || s[i] == c) return i;
+    }
+    return n;
+}
+
+// Whether a[0, la) equals b[0, lb); both names lie in a text ending at limit.
+bool SameBytes(const char* a, const char* b, size_t la, size_t lb, const char* limit) {
+    if (la != lb) return false;
+    if (la <= 16 && a + 16 <= limit && b + 16 <= limit) {
+        // Two 16-byte loads, the bytes past the names masked off.
+        std::uint64_t a0, a1, b0, b1;
+        std::memcpy(&a0, a, 8);
+        std::memcpy(&a1, a + 8, 8);
+        std::memcpy(&b0, b, 8);
+        std::memcpy(&b1, b + 8, 8);
+        const std::uint64_t m0 = la >= 8 ? ~0ull : (1ull << (8 * la)) - 1;
+        const std::uint64_t m1 = la >= 16 ? ~0ull : la <= 8 ? 0 : (1ull << (8 * (la - 8))) - 1;
+        return (((a0 ^ b0) & m0) | ((a1 ^ b1) & m1)) == 0;
+    }
+    return std::memcmp(a, b, la) == 0;
+}
+
+// The output of a pass, written in many short pieces: it always keeps 16
+// bytes of room past its end, so a piece of up to 16 bytes is copied with one
+// unaligned 16-byte store (when its source may be read that far).
+class OutputBuffer {
+public:
+    void Reserve(size_t n) {
+        if (n + kSlack > text_.size()) text_.resize(n + kSlack);
+    }
+    size_t Size() const { return size_; }
+    const char* Data() const { return text_.data(); }
+    // A piece of a text that ends at limit (nullptr: copy exactly).
+    void Append(const char* p, size_t n, const char* limit) {
+        if (size_ + n + kSlack > text_.size()) Grow(n);
+        char* w = text_.data() + size_;
+        if (n <= 16 && limit && p + 16 <= limit) {
+            std::memcpy(w, p, 16);
+        } else {
+            std::memcpy(w, p, n);
+        }
+        size_ += n;
+    }
+    // A piece that may be read 16 bytes on (one of another OutputBuffer's).
+    void AppendPadded(const char* p, size_t n) {
+        if (size_ + n + kSlack > text_.size()) Grow(n);
+        char* w = text_.data() + size_;
+        if (n <= 16) {
+            std::memcpy(w, p, 16);
+        } else {
+            std::memcpy(w, p, n);
+        }
+        size_ += n;
+    }
+    Text Take() {
+        text_.resize(size_);
+        size_ = 0;
+        return std::move(text_);
+    }
+
+private:
+    static constexpr size_t kSlack = 16;
+    void Grow(size_t n) { text_.resize(std::max(text_.size() * 2, size_ + n + kSlack + 64)); }
+    Text text_;
+    size_t size_ = 0;
+};
 
 // --- statement ends ---
 
@@ -253,14 +342,9 @@ Spans FindLiteralContents(std::string_view text) {
     const Byte* s = ByteData(text);
     const size_t n = text.size();
     size_t i = 0;
-    while (i < n) {
+    while ((i = FindByte(s, i, n, '"', '\'', '\'')) < n) {
         const Byte b = s[i];
-        if (b != '"' && b != '\'') {
-            ++i;
-            continue;
-        }
-        size_t j = i + 1;
-        while (j < n && s[j] != b && s[j] != '\r' && s[j] != '\n') ++j;
+        const size_t j = FindByte(s, i + 1, n, b, '\r', '\n');
         if (j < n && s[j] == b) {
             if (j > i + 1) spans.emplace_back(i + 1, j);
             i = j + 1;
@@ -272,54 +356,64 @@ Spans FindLiteralContents(std::string_view text) {
 }
 
 Text ReplaceNames(std::string_view text, const Spans& literals, const NameMatcher& matcher, NameSource& names) {
+    // English names of this translation by folded name and then by the name
+    // as written; their bytes are kept in one pool.
     struct Cached {
-        std::string_view written;
-        Text english;
+        size_t written;  // offset of the name as written in text
+        size_t length;
+        size_t english;  // offset in pool
+        size_t englishLength;
         int next;
     };
     std::vector<int> heads(static_cast<size_t>(matcher.TerminalCount()), -1);
     std::vector<Cached> cache;
+    OutputBuffer pool;
 
-    Text out;
-    out.reserve(text.size() + text.size() / 4 + 16);
+    const char* const base = text.data();
+    const char* const limit = base + text.size();
+    OutputBuffer out;
+    out.Reserve(text.size() + text.size() / 4 + 16);
     // A literal's content is opaque: a boundary character that no name holds.
     auto segment = [&](size_t from, size_t to) {
         const std::string_view seg = text.substr(from, to - from);
         size_t copied = 0;
-        size_t cursor = 0;
-        bool leading = true;
+        NameMatcher::Scanner scanner(matcher, seg, 0, true);
         NameMatcher::Match m;
-        while (matcher.Find(seg, cursor, leading, m)) {
+        while (scanner.Next(m)) {
             const char open = m.begin > 0 ? seg[m.begin - 1] : ' ';
             const char close = m.end < seg.size() ? seg[m.end] : ' ';
-            out.append(seg.substr(copied, m.begin - copied));
-            const std::string_view name = seg.substr(m.begin, m.end - m.begin);
+            out.Append(seg.data() + copied, m.begin - copied, limit);
+            const char* name = seg.data() + m.begin;
+            const size_t length = m.end - m.begin;
             if ((open == '"' && close == '"') || (open == '\'' && close == '\'')) {
-                out.append(name);
+                out.Append(name, length, limit);
             } else {
                 int e = heads[m.terminal];
-                while (e >= 0 && cache[e].written != name) e = cache[e].next;
+                while (e >= 0 && !SameBytes(base + cache[e].written, name, length, cache[e].length, limit)) {
+                    e = cache[e].next;
+                }
                 if (e < 0) {
-                    cache.push_back(Cached{name, names.EnglishNameFor(name), heads[m.terminal]});
+                    const Text english = names.EnglishNameFor(std::string_view(name, length));
+                    cache.push_back(Cached{static_cast<size_t>(name - base), length, pool.Size(), english.size(),
+                                           heads[m.terminal]});
+                    pool.Append(english.data(), english.size(), nullptr);
                     e = heads[m.terminal] = static_cast<int>(cache.size() - 1);
                 }
-                out.append(cache[e].english);
+                out.AppendPadded(pool.Data() + cache[e].english, cache[e].englishLength);
             }
             copied = m.end;
             if (m.end >= seg.size()) break;
-            cursor = m.end;
-            leading = false;
         }
-        out.append(seg.substr(copied));
+        out.Append(seg.data() + copied, seg.size() - copied, limit);
     };
     size_t at = 0;
     for (const auto& [first, second] : literals) {
         segment(at, first);
-        out.append(text.substr(first, second - first));
+        out.Append(base + first, second - first, limit);
         at = second;
     }
     segment(at, text.size());
-    return out;
+    return out.Take();
 }
 
 Text AddStatementEnds(std::string_view text) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -115,9 +116,17 @@ private:
     std::vector<std::string> names_;
 };
 
+// Seeds to run: 40, or ZAV_DIFF_SEEDS for a longer check by hand.
+unsigned SeedCount() {
+    const char* text = std::getenv("ZAV_DIFF_SEEDS");
+    const long n = text ? std::strtol(text, nullptr, 10) : 0;
+    return n > 0 ? static_cast<unsigned>(n) : 40;
+}
+
 TEST(TranslatorDiff, SameTextAndSdkListAsReference) {
-    int compared = 0;
-    for (unsigned seed = 1; seed <= 40; ++seed) {
+    const unsigned seeds = SeedCount();
+    unsigned compared = 0;
+    for (unsigned seed = 1; seed <= seeds; ++seed) {
         Generator gen(seed);
         TestCatalogue catalogue;
         catalogue.Load(gen.Catalogue());
@@ -125,14 +134,34 @@ TEST(TranslatorDiff, SameTextAndSdkListAsReference) {
             const std::string program = gen.Program();
             const OutputEncoding encoding = p % 2 ? OutputEncoding::Utf8 : OutputEncoding::Gbk;
             const PhpTranslation fast = TranslateToPhp(program, encoding);
-            const PhpTranslation plain = reference::TranslateToPhp(program, encoding);
+            const PhpTranslation plain =
+                reference::TranslateToPhp(program, encoding, reference::KeywordSearch::Compiled);
             ASSERT_EQ(RtGbkToUtf8Text(fast.php), RtGbkToUtf8Text(plain.php))
                 << "seed " << seed << " program " << p << ":\n" << program;
             ASSERT_EQ(fast.sdkFolders, plain.sdkFolders) << "seed " << seed << " program " << p;
             ++compared;
         }
     }
-    EXPECT_EQ(compared, 1000);
+    EXPECT_EQ(compared, seeds * 25);
+}
+
+// The reference with a new search at every pass of the loop, on fewer
+// programs (it is much slower).
+TEST(TranslatorDiff, SameAsReferenceSearchingEachPass) {
+    for (unsigned seed = 1000; seed < 1006; ++seed) {
+        Generator gen(seed);
+        TestCatalogue catalogue;
+        catalogue.Load(gen.Catalogue());
+        for (int p = 0; p < 10; ++p) {
+            const std::string program = gen.Program();
+            const PhpTranslation fast = TranslateToPhp(program, OutputEncoding::Gbk);
+            const PhpTranslation plain =
+                reference::TranslateToPhp(program, OutputEncoding::Gbk, reference::KeywordSearch::PerPass);
+            ASSERT_EQ(RtGbkToUtf8Text(fast.php), RtGbkToUtf8Text(plain.php))
+                << "seed " << seed << " program " << p << ":\n" << program;
+            ASSERT_EQ(fast.sdkFolders, plain.sdkFolders) << "seed " << seed << " program " << p;
+        }
+    }
 }
 
 // Each pass alone against the reference's, on texts that hold every kind of

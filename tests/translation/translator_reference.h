@@ -1,10 +1,14 @@
-// The translation to PHP done the plain way, for the differential tests: the
-// keyword pattern as one alternation of every command name searched with the
-// regular-expression classes, the library of each name found by scanning the
-// command tree, its English name read and decrypted from the file each time,
-// the text rebuilt after every replacement. Slow on purpose; the translator of
-// translation/Translator.h must give the same text and the same SDK list for
-// every input.
+// The translation to PHP done the plain way, for the differential tests: at
+// every pass of the name loop a new search of the keyword pattern (one
+// alternation of every command name) over the text from the cursor, the
+// library of each name found by scanning the command tree, its English name
+// read and decrypted from the file each time, the text rebuilt after every
+// replacement. Slow on purpose; the translator of translation/Translator.h
+// must give the same text and the same SDK list for every input.
+//
+// KeywordSearch::Compiled runs the same loop with the pattern compiled once
+// and each search stopping at its first match; it gives the same results and
+// keeps the many-program differential check fast.
 #pragma once
 
 #include "CatalogueReference.h"
@@ -81,19 +85,38 @@ inline bool IsBlankByte(char c) {
     return c == ' ' || (c >= 0x09 && c <= 0x0D);
 }
 
+enum class KeywordSearch { PerPass, Compiled };
+
+// The first match of the keyword pattern in text: byte offsets of its opening
+// boundary character and of its closing one. False when there is none.
+inline bool FirstKeyword(KeywordSearch mode, const Text& pattern, RegexPattern& compiled, std::string_view text,
+                         size_t& openAt, size_t& closeAt) {
+    RegexPattern search;
+    RegexPattern& regex = mode == KeywordSearch::Compiled ? compiled : search;
+    // A new search per pass: pattern and subject set together, every match
+    // of the subject listed, the first one taken.
+    if (mode == KeywordSearch::PerPass) search.Compile(pattern, true, true, true);
+    if (regex.Execute(text) < 1) return false;
+    const int start = regex.MatchIndex(1);
+    openAt = ByteOffset(text, start);
+    closeAt = ByteOffset(text, start + regex.MatchLength(1) - 1);
+    return true;
+}
+
 // Command names of one piece of text between literal contents (which are
 // opaque: each stands for a boundary character that is no quote).
-inline Text ReplaceNamesInSegment(RegexPattern& keyword, std::string_view segment) {
+inline Text ReplaceNamesInSegment(KeywordSearch mode, const Text& pattern, RegexPattern& compiled,
+                                  std::string_view segment) {
     Text s = " " + Text(segment) + " ";
     size_t c = 0;
     for (;;) {
         const std::string_view rest = std::string_view(s).substr(c);
-        if (keyword.Execute(rest) < 1) break;
-        const int start = keyword.MatchIndex(1);
-        const int length = keyword.MatchLength(1);
-        const size_t openAt = c + ByteOffset(rest, start);
+        size_t openAt = 0;
+        size_t closeAt = 0;
+        if (!FirstKeyword(mode, pattern, compiled, rest, openAt, closeAt)) break;
+        openAt += c;
+        closeAt += c;
         const size_t nameAt = openAt + EngineCharLength(s, openAt);
-        const size_t closeAt = c + ByteOffset(rest, start + length - 1);
         const char open = s[openAt];
         const char close = s[closeAt];
         const Text name = s.substr(nameAt, closeAt - nameAt);
@@ -106,20 +129,20 @@ inline Text ReplaceNamesInSegment(RegexPattern& keyword, std::string_view segmen
     return s.substr(1, s.size() - 2);
 }
 
-inline Text ReplaceNames(const Text& t) {
+inline Text ReplaceNames(const Text& t, KeywordSearch mode) {
     const Text pattern = KeywordPattern();
     if (pattern.empty()) return t;
-    RegexPattern keyword;
-    keyword.Compile(pattern, true, false, false);
+    RegexPattern compiled;
+    if (mode == KeywordSearch::Compiled) compiled.Compile(pattern, true, false, false);
     Text out;
     size_t at = 0;
     for (const auto& [b, e] : MatchRanges(LiteralPattern(), t)) {
         if (e - b <= 2) continue;  // an empty literal protects nothing
-        out += ReplaceNamesInSegment(keyword, std::string_view(t).substr(at, b + 1 - at));
+        out += ReplaceNamesInSegment(mode, pattern, compiled, std::string_view(t).substr(at, b + 1 - at));
         out += t.substr(b + 1, e - 1 - (b + 1));
         at = e - 1;
     }
-    out += ReplaceNamesInSegment(keyword, std::string_view(t).substr(at));
+    out += ReplaceNamesInSegment(mode, pattern, compiled, std::string_view(t).substr(at));
     return out;
 }
 
@@ -263,10 +286,11 @@ inline Text ExpandSdkReferences(Text t, OutputEncoding encoding, TextArray& fold
     return t;
 }
 
-inline PhpTranslation TranslateToPhp(std::string_view source, OutputEncoding encoding) {
+inline PhpTranslation TranslateToPhp(std::string_view source, OutputEncoding encoding,
+                                     KeywordSearch mode = KeywordSearch::PerPass) {
     PhpTranslation result;
     Text t = Utf8ToGbk(source);
-    t = ReplaceNames(t);
+    t = ReplaceNames(t, mode);
     t = AddStatementEnds(t);
     t = ExpandSdkReferences(t, encoding, result.sdkFolders);
     t = ReplaceMany(t, -1, 0, false, GBK("，"), ",", GBK("（"), "(", GBK("）"), ")", GBK("；"), ";");
