@@ -1,6 +1,10 @@
 // The translator on 1 MB of generated Chinese-keyword code, with catalogues
 // of 2,000 and 20,000 commands (libraries of 500 commands each):
-//   NamePass      the name-replacement pass alone (literal scan included)
+//   NamePass      the name-replacement pass alone (literal scan included), as
+//                 the translation runs it: libraries unchanged since the last
+//                 translation, so their answers are reused after one check
+//   NamePassFresh the same pass resolving every name anew through a new
+//                 snapshot (the first translation of a catalogue)
 //   LiteralScan / MatchScan  its literal scan, and the matcher over the whole
 //                 text without replacing anything
 //   Translate     the whole translation from UTF-8, libraries unchanged
@@ -133,6 +137,18 @@ constexpr size_t kMegabyte = 1 << 20;
 void BM_NamePass(benchmark::State& state) {
     Fixture& f = FixtureFor(static_cast<int>(state.range(0)), kMegabyte);
     auto matcher = translator::CurrentMatcher();
+    Text warm = translator::ReplaceCatalogueNames(f.gbk, translator::FindLiteralContents(f.gbk), matcher);
+    for (auto _ : state) {
+        Text out = translator::ReplaceCatalogueNames(f.gbk, translator::FindLiteralContents(f.gbk), matcher);
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetBytesProcessed(state.iterations() * f.gbk.size());
+}
+BENCHMARK(BM_NamePass)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+void BM_NamePassFresh(benchmark::State& state) {
+    Fixture& f = FixtureFor(static_cast<int>(state.range(0)), kMegabyte);
+    auto matcher = translator::CurrentMatcher();
     for (auto _ : state) {
         SnapshotSource names;
         Text out = translator::ReplaceNames(f.gbk, translator::FindLiteralContents(f.gbk), *matcher, names);
@@ -140,7 +156,7 @@ void BM_NamePass(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * f.gbk.size());
 }
-BENCHMARK(BM_NamePass)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NamePassFresh)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // The same pass with every English name already known (a map filled by a
 // first run): the matcher and the rebuilding of the text alone.

@@ -13,6 +13,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <shared_mutex>
@@ -21,10 +22,49 @@ namespace {
 
 using u8 = unsigned char;
 
+// Hash maps keyed by text that are probed with a string_view (no copy).
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+template <class V>
+using TextMap = std::unordered_map<Text, V, TextHash, std::equal_to<>>;
+
+// A name with its ASCII letters folded exactly as RtToLower folds them (the
+// trail byte of a double-byte character stays), on the stack when short.
+class LoweredName {
+  public:
+    explicit LoweredName(std::string_view text) {
+        const size_t n = text.size();
+        char* out = small_;
+        if (n > sizeof(small_)) {
+            large_.resize(n);
+            out = large_.data();
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const u8 c = static_cast<u8>(text[i]);
+            out[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+            if (c >= 0x80 && i + 1 < n) {
+                ++i;
+                out[i] = text[i];
+            }
+        }
+        view_ = std::string_view(out, n);
+    }
+    LoweredName(const LoweredName&) = delete;
+    LoweredName& operator=(const LoweredName&) = delete;
+    std::string_view View() const { return view_; }
+
+  private:
+    char small_[96];
+    Text large_;
+    std::string_view view_;
+};
+
 // --- the name index (built at load, read only afterwards) ---
 struct NameIndex {
-    std::unordered_map<Text, int> libraryByName;        // RtToLower(name) -> library number
-    std::unordered_map<Text, size_t> chineseByEnglish;  // English name -> first command
+    TextMap<int> libraryByName;        // RtToLower(name) -> library number
+    TextMap<size_t> chineseByEnglish;  // English name -> first command
 };
 std::shared_mutex gIndexLock;  // taken only while the index is rebuilt (tests)
 NameIndex gIndex;
@@ -71,10 +111,11 @@ Text DecodeEntities(std::string_view text) {
 // "<X>" in it, the English name the first such tag gives (keyed by X with
 // ASCII letters folded), so that a lookup is one hash probe.
 struct CachedLibrary {
+    std::uint64_t identity = 0;  // unique to this reading
     FileStamp stamp;
     bool stable = false;  // the file did not change while it was read
     Text text;
-    std::unordered_map<Text, Text> byTag;
+    TextMap<Text> byTag;
 
     void Build() {
         const size_t n = text.size();
@@ -121,21 +162,33 @@ struct CachedLibrary {
     }
 
     Text EnglishNameOf(std::string_view name) const {
+        Text english;
+        EnglishNameInto(name, english);
+        return english;
+    }
+
+    void EnglishNameInto(std::string_view name, Text& english) const {
         if (name.find('#') != std::string_view::npos || name.find('>') != std::string_view::npos) {
             const Text expanded = RtReplaceText(name, GBK("#引号"), "\"");
             if (expanded.find('>') != Text::npos) {
                 // Rare: a name holding ">" is searched in the text itself.
-                return DecodeEntities(TextBetween(text, "<" + expanded + ">", "\r\n", 0, true));
+                english = DecodeEntities(TextBetween(text, "<" + expanded + ">", "\r\n", 0, true));
+                return;
             }
-            return Find(expanded);
+            Find(expanded, english);
+            return;
         }
-        return Find(name);
+        Find(name, english);
     }
 
   private:
-    Text Find(std::string_view name) const {
-        auto it = byTag.find(RtToLower(name));
-        return it == byTag.end() ? Text() : it->second;
+    void Find(std::string_view name, Text& english) const {
+        const LoweredName key(name);
+        auto it = byTag.find(key.View());
+        if (it == byTag.end())
+            english.clear();
+        else
+            english.assign(it->second);
     }
 };
 
@@ -156,8 +209,11 @@ long long NowNs() {
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
+std::atomic<std::uint64_t> gNextIdentity{1};
+
 std::shared_ptr<const CachedLibrary> ReadLibrary(std::string_view path, const FileStamp& before) {
     auto library = std::make_shared<CachedLibrary>();
+    library->identity = gNextIdentity.fetch_add(1);
     library->stamp = before;
     if (before.exists) {
         library->text = RtToText(RtCryptDecrypt(RtReadFile(path), LibraryKey(), 1));
@@ -239,15 +295,16 @@ bool ReadCommandHelp(const RtTreeBox& tree, int item, Text& englishName, Text& c
 
 Text ChineseNameOf(std::string_view englishName) {
     std::shared_lock<std::shared_mutex> lock(gIndexLock);
-    auto it = gIndex.chineseByEnglish.find(Text(englishName));
+    auto it = gIndex.chineseByEnglish.find(englishName);
     if (it == gIndex.chineseByEnglish.end() || it->second >= gCommandNames.size())
         return {};
     return gCommandNames[it->second];
 }
 
 int LookupLibraryNumber(std::string_view name) {
+    const LoweredName key(name);
     std::shared_lock<std::shared_mutex> lock(gIndexLock);
-    auto it = gIndex.libraryByName.find(RtToLower(name));
+    auto it = gIndex.libraryByName.find(key.View());
     if (it == gIndex.libraryByName.end() || it->second > static_cast<int>(gLibraryPaths.size()))
         return 0;
     return it->second;
@@ -289,10 +346,9 @@ Text CatalogueSnapshot::EnglishNameOf(std::string_view name, std::string_view li
     return it->second->EnglishNameOf(name);
 }
 
-Text CatalogueSnapshot::EnglishNameFor(std::string_view name) {
-    const int number = LookupLibraryNumber(name);
-    if (number == 0)
-        return {};
+const CachedLibrary* CatalogueSnapshot::LibraryAt(int number) {
+    if (number < 1 || number > static_cast<int>(gLibraryPaths.size()))
+        return nullptr;
     if (byNumber_.size() < static_cast<size_t>(number))
         byNumber_.resize(number);
     auto& library = byNumber_[number - 1];
@@ -303,7 +359,29 @@ Text CatalogueSnapshot::EnglishNameFor(std::string_view name) {
             it = libraries_.emplace(path, CurrentLibrary(path)).first;
         library = it->second;
     }
-    return library->EnglishNameOf(name);
+    return library.get();
+}
+
+Text CatalogueSnapshot::EnglishNameFor(std::string_view name) {
+    const CachedLibrary* library = LibraryAt(LookupLibraryNumber(name));
+    return library ? library->EnglishNameOf(name) : Text();
+}
+
+int CatalogueSnapshot::LibraryNumberOf(std::string_view name) {
+    return LookupLibraryNumber(name);
+}
+
+std::uint64_t CatalogueSnapshot::LibraryIdentity(int number) {
+    const CachedLibrary* library = LibraryAt(number);
+    return library ? library->identity : 0;
+}
+
+void CatalogueSnapshot::EnglishNameIn(int number, std::string_view name, Text& english) {
+    const CachedLibrary* library = LibraryAt(number);
+    if (library)
+        library->EnglishNameInto(name, english);
+    else
+        english.clear();
 }
 
 CatalogueSnapshot BeginTranslation() {

@@ -14,7 +14,9 @@
 //     The free function checks at every call (a stat); a CatalogueSnapshot
 //     checks each library once in its lifetime, which is what a translation
 //     wants: one snapshot per translation, so a library replaced or removed
-//     after start-up shows in the next translation.
+//     after start-up shows in the next translation. Each reading of a library
+//     file has an identity of its own (LibraryIdentity), so that a caller may
+//     keep answers across snapshots and trust them while the identity stays.
 //   - ReadCommandHelp and ReadLibraryDescription read the file at every call
 //     (help is shown one command at a time).
 //
@@ -26,6 +28,7 @@
 
 #include "RtText.h"
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -88,7 +91,21 @@ class CatalogueSnapshot {
     // EnglishNameOf(name, libraryPath), the library as checked once.
     Text EnglishNameOf(std::string_view name, std::string_view libraryPath);
 
+    // LookupLibraryNumber(name), without copying the name.
+    static int LibraryNumberOf(std::string_view name);
+    // The reading of library `number` that this snapshot uses (checked the
+    // first time it is asked for): a number never given to another reading of
+    // any library in this process, so answers taken from a reading with the
+    // same identity are still this snapshot's answers. 0 for a number that is
+    // not a library's (its answers are always "").
+    std::uint64_t LibraryIdentity(int number);
+    // Sets english to what EnglishNameFor(name) gives when `number` is
+    // LibraryNumberOf(name); no allocation beyond english's own.
+    void EnglishNameIn(int number, std::string_view name, Text& english);
+
   private:
+    const CachedLibrary* LibraryAt(int number);
+
     std::unordered_map<Text, std::shared_ptr<const CachedLibrary>> libraries_;  // by path
     std::vector<std::shared_ptr<const CachedLibrary>> byNumber_;                // by library number - 1
 };

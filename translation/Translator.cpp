@@ -73,6 +73,22 @@ bool SameBytes(const char* a, const char* b, size_t la, size_t lb, const char* l
     return std::memcmp(a, b, la) == 0;
 }
 
+// The same for two names in different texts, ending at aLimit and bLimit.
+bool SameName(const char* a, size_t la, const char* aLimit, const char* b, size_t lb, const char* bLimit) {
+    if (la != lb) return false;
+    if (la <= 16 && a + 16 <= aLimit && b + 16 <= bLimit) {
+        std::uint64_t a0, a1, b0, b1;
+        std::memcpy(&a0, a, 8);
+        std::memcpy(&a1, a + 8, 8);
+        std::memcpy(&b0, b, 8);
+        std::memcpy(&b1, b + 8, 8);
+        const std::uint64_t m0 = la >= 8 ? ~0ull : (1ull << (8 * la)) - 1;
+        const std::uint64_t m1 = la >= 16 ? ~0ull : la <= 8 ? 0 : (1ull << (8 * (la - 8))) - 1;
+        return (((a0 ^ b0) & m0) | ((a1 ^ b1) & m1)) == 0;
+    }
+    return std::memcmp(a, b, la) == 0;
+}
+
 // The output of a pass, written in many short pieces: it always keeps 16
 // bytes of room past its end, so a piece of up to 16 bytes is copied with one
 // unaligned 16-byte store (when its source may be read that far).
@@ -314,21 +330,224 @@ void ParseSdkArgument(std::string_view argument, Text& name, Text& file) {
     }
 }
 
-// --- the name cache of one translation ---
-
-class SnapshotNames : public translator::NameSource {
-public:
-    Text EnglishNameFor(std::string_view name) override {
-        if (!started_) {
-            snapshot_ = BeginTranslation();
-            started_ = true;
+// The name pass over text with names resolved by resolve(name, length,
+// terminal), which gives the English name in storage that may be read 16
+// bytes past its end.
+template <class Resolve>
+Text ReplaceWith(std::string_view text, const translator::Spans& literals, const NameMatcher& matcher,
+                 Resolve&& resolve) {
+    const char* const base = text.data();
+    const char* const limit = base + text.size();
+    OutputBuffer out;
+    out.Reserve(text.size() + text.size() / 4 + 16);
+    // A literal's content is opaque: a boundary character that no name holds.
+    auto segment = [&](size_t from, size_t to) {
+        const std::string_view seg = text.substr(from, to - from);
+        size_t copied = 0;
+        NameMatcher::Scanner scanner(matcher, seg, 0, true);
+        NameMatcher::Match m;
+        while (scanner.Next(m)) {
+            const char open = m.begin > 0 ? seg[m.begin - 1] : ' ';
+            const char close = m.end < seg.size() ? seg[m.end] : ' ';
+            out.Append(seg.data() + copied, m.begin - copied, limit);
+            const char* name = seg.data() + m.begin;
+            const size_t length = m.end - m.begin;
+            if ((open == '"' && close == '"') || (open == '\'' && close == '\'')) {
+                out.Append(name, length, limit);
+            } else {
+                const std::string_view english = resolve(name, length, m.terminal);
+                out.AppendPadded(english.data(), english.size());
+            }
+            copied = m.end;
+            if (m.end >= seg.size()) break;
         }
-        return snapshot_.EnglishNameFor(name);
+        out.Append(seg.data() + copied, seg.size() - copied, limit);
+    };
+    size_t at = 0;
+    for (const auto& [first, second] : literals) {
+        segment(at, first);
+        out.Append(base + first, second - first, limit);
+        at = second;
+    }
+    segment(at, text.size());
+    return out.Take();
+}
+
+// --- English names kept across translations ---
+
+// The English names that earlier translations of one catalogue resolved, by
+// the name as written, each with its library and the identity of the reading
+// of that library it was taken from (CatalogueSnapshot::LibraryIdentity). An
+// answer holds while its library's reading keeps that identity, so it is
+// exactly what the snapshot of a later translation would give. Immutable once
+// published; a translation that had to resolve names publishes a new memo.
+struct NameMemo {
+    struct Entry {
+        std::uint32_t written = 0, length = 0;         // the name as written, in pool
+        std::uint32_t english = 0, englishLength = 0;  // in pool
+        std::int32_t library = 0;                      // 0: no library, the name gives ""
+        std::int32_t terminal = 0;
+        std::int32_t next = -1;  // the next entry of the same terminal
+        std::uint64_t identity = 0;
+    };
+    // The lone entry of a terminal, when both its texts are short, in one
+    // cache line: most matches need nothing else.
+    struct alignas(64) Slot {
+        char written[16];
+        char english[16];  // read 16 bytes on when copied
+        std::uint8_t length = 0;
+        std::uint8_t englishLength = 0;
+        bool inline_ = false;
+        std::int32_t library = 0;
+        std::uint64_t identity = 0;
+    };
+    std::shared_ptr<const NameMatcher> matcher;
+    std::uint64_t generation = 0;
+    std::vector<std::int32_t> heads;  // by terminal
+    std::vector<Slot> slots;          // by terminal (published memos only)
+    std::vector<Entry> entries;
+    Text pool;  // ends in 16 bytes of padding, so that any piece may be read 16 bytes on
+
+    // The entry of that name as written; -1 when none.
+    int Find(const char* name, size_t length, int terminal, const char* limit) const {
+        int e = heads[terminal];
+        while (e >= 0) {
+            const Entry& x = entries[e];
+            if (SameName(pool.data() + x.written, x.length, pool.data() + pool.size(), name, length, limit)) {
+                return e;
+            }
+            e = x.next;
+        }
+        return -1;
+    }
+    void Add(const Entry& from, const NameMemo& source) {
+        Entry x = from;
+        x.written = static_cast<std::uint32_t>(pool.size());
+        pool.append(source.pool, from.written, from.length);
+        x.english = static_cast<std::uint32_t>(pool.size());
+        pool.append(source.pool, from.english, from.englishLength);
+        x.next = heads[x.terminal];
+        heads[x.terminal] = static_cast<std::int32_t>(entries.size());
+        entries.push_back(x);
+    }
+    bool Full() const { return entries.size() >= kMaxEntries || pool.size() >= kMaxPool; }
+    static constexpr size_t kMaxEntries = 1u << 20;
+    static constexpr size_t kMaxPool = 64u << 20;
+};
+
+std::mutex gMemoLock;
+std::shared_ptr<const NameMemo> gMemo;
+
+// The names of one translation: answers of the published memo while their
+// library's reading is unchanged, the rest resolved through this
+// translation's snapshot and published at the end.
+class MemoNames {
+public:
+    explicit MemoNames(const std::shared_ptr<const NameMatcher>& matcher) : matcher_(matcher) {
+        generation_ = CatalogueGeneration();
+        {
+            std::lock_guard<std::mutex> lock(gMemoLock);
+            memo_ = gMemo;
+        }
+        if (memo_ && (memo_->matcher != matcher || memo_->generation != generation_)) memo_.reset();
+        fresh_.heads.assign(static_cast<size_t>(matcher->TerminalCount()), -1);
+        fresh_.pool.assign(kPadding, '\0');
+        identities_.assign(gLibraryPaths.size() + 1, 0);
+    }
+
+    std::string_view Resolve(const char* name, size_t length, int terminal, const char* limit) {
+        if (memo_) {
+            const NameMemo::Slot& slot = memo_->slots[terminal];
+            if (slot.inline_ && SameName(slot.written, slot.length, slot.written + 16, name, length, limit) &&
+                (slot.library == 0 || IdentityOf(slot.library) == slot.identity)) {
+                return std::string_view(slot.english, slot.englishLength);
+            }
+            const int e = memo_->Find(name, length, terminal, limit);
+            if (e >= 0) {
+                const NameMemo::Entry& x = memo_->entries[e];
+                if (x.library == 0 || IdentityOf(x.library) == x.identity) {
+                    return std::string_view(memo_->pool.data() + x.english, x.englishLength);
+                }
+            }
+        }
+        int e = fresh_.Find(name, length, terminal, limit);
+        if (e < 0) {
+            const std::string_view written(name, length);
+            NameMemo::Entry x;
+            x.library = CatalogueSnapshot::LibraryNumberOf(written);
+            x.identity = x.library == 0 ? 0 : IdentityOf(x.library);
+            snapshot_.EnglishNameIn(x.library, written, english_);
+            x.terminal = terminal;
+            Text& pool = fresh_.pool;
+            pool.resize(pool.size() - kPadding);
+            x.written = static_cast<std::uint32_t>(pool.size());
+            x.length = static_cast<std::uint32_t>(length);
+            pool.append(written);
+            x.english = static_cast<std::uint32_t>(pool.size());
+            x.englishLength = static_cast<std::uint32_t>(english_.size());
+            pool.append(english_);
+            pool.append(kPadding, '\0');
+            x.next = fresh_.heads[terminal];
+            e = fresh_.heads[terminal] = static_cast<std::int32_t>(fresh_.entries.size());
+            fresh_.entries.push_back(x);
+        }
+        const NameMemo::Entry& x = fresh_.entries[e];
+        return std::string_view(fresh_.pool.data() + x.english, x.englishLength);
+    }
+
+    // Publishes the memo with this translation's answers, when it had any.
+    void Publish() {
+        if (fresh_.entries.empty()) return;
+        auto next = std::make_shared<NameMemo>();
+        next->matcher = matcher_;
+        next->generation = generation_;
+        next->heads.assign(fresh_.heads.size(), -1);
+        next->entries.reserve(fresh_.entries.size() + (memo_ ? memo_->entries.size() : 0));
+        for (const NameMemo::Entry& x : fresh_.entries) next->Add(x, fresh_);
+        if (memo_ && !next->Full()) {
+            const char* end = fresh_.pool.data() + fresh_.pool.size();
+            for (const NameMemo::Entry& x : memo_->entries) {
+                if (next->Full()) break;
+                const char* written = memo_->pool.data() + x.written;
+                if (fresh_.Find(written, x.length, x.terminal, end) < 0) next->Add(x, *memo_);
+            }
+        }
+        next->pool.append(kPadding, '\0');
+        next->slots.resize(next->heads.size());
+        for (size_t t = 0; t < next->heads.size(); ++t) {
+            const int e = next->heads[t];
+            if (e < 0) continue;
+            const NameMemo::Entry& x = next->entries[e];
+            if (x.next >= 0 || x.length > 16 || x.englishLength > 16) continue;
+            NameMemo::Slot& slot = next->slots[t];
+            std::memcpy(slot.written, next->pool.data() + x.written, x.length);
+            std::memcpy(slot.english, next->pool.data() + x.english, x.englishLength);
+            slot.length = static_cast<std::uint8_t>(x.length);
+            slot.englishLength = static_cast<std::uint8_t>(x.englishLength);
+            slot.library = x.library;
+            slot.identity = x.identity;
+            slot.inline_ = true;
+        }
+        std::lock_guard<std::mutex> lock(gMemoLock);
+        gMemo = std::move(next);
     }
 
 private:
-    bool started_ = false;
+    static constexpr size_t kPadding = 16;
+
+    std::uint64_t IdentityOf(int library) {
+        std::uint64_t& identity = identities_[library];
+        if (identity == 0) identity = snapshot_.LibraryIdentity(library);
+        return identity;
+    }
+
+    std::shared_ptr<const NameMatcher> matcher_;
+    std::uint64_t generation_ = 0;
+    std::shared_ptr<const NameMemo> memo_;
+    NameMemo fresh_;
+    std::vector<std::uint64_t> identities_;  // by library number, 0 until checked
     CatalogueSnapshot snapshot_;
+    Text english_;
 };
 
 }  // namespace
@@ -368,52 +587,34 @@ Text ReplaceNames(std::string_view text, const Spans& literals, const NameMatche
     std::vector<int> heads(static_cast<size_t>(matcher.TerminalCount()), -1);
     std::vector<Cached> cache;
     OutputBuffer pool;
-
     const char* const base = text.data();
     const char* const limit = base + text.size();
-    OutputBuffer out;
-    out.Reserve(text.size() + text.size() / 4 + 16);
-    // A literal's content is opaque: a boundary character that no name holds.
-    auto segment = [&](size_t from, size_t to) {
-        const std::string_view seg = text.substr(from, to - from);
-        size_t copied = 0;
-        NameMatcher::Scanner scanner(matcher, seg, 0, true);
-        NameMatcher::Match m;
-        while (scanner.Next(m)) {
-            const char open = m.begin > 0 ? seg[m.begin - 1] : ' ';
-            const char close = m.end < seg.size() ? seg[m.end] : ' ';
-            out.Append(seg.data() + copied, m.begin - copied, limit);
-            const char* name = seg.data() + m.begin;
-            const size_t length = m.end - m.begin;
-            if ((open == '"' && close == '"') || (open == '\'' && close == '\'')) {
-                out.Append(name, length, limit);
-            } else {
-                int e = heads[m.terminal];
-                while (e >= 0 && !SameBytes(base + cache[e].written, name, length, cache[e].length, limit)) {
-                    e = cache[e].next;
-                }
-                if (e < 0) {
-                    const Text english = names.EnglishNameFor(std::string_view(name, length));
-                    cache.push_back(Cached{static_cast<size_t>(name - base), length, pool.Size(), english.size(),
-                                           heads[m.terminal]});
-                    pool.Append(english.data(), english.size(), nullptr);
-                    e = heads[m.terminal] = static_cast<int>(cache.size() - 1);
-                }
-                out.AppendPadded(pool.Data() + cache[e].english, cache[e].englishLength);
-            }
-            copied = m.end;
-            if (m.end >= seg.size()) break;
+    auto resolve = [&](const char* name, size_t length, int terminal) -> std::string_view {
+        int e = heads[terminal];
+        while (e >= 0 && !SameBytes(base + cache[e].written, name, length, cache[e].length, limit)) {
+            e = cache[e].next;
         }
-        out.Append(seg.data() + copied, seg.size() - copied, limit);
+        if (e < 0) {
+            const Text english = names.EnglishNameFor(std::string_view(name, length));
+            cache.push_back(
+                Cached{static_cast<size_t>(name - base), length, pool.Size(), english.size(), heads[terminal]});
+            pool.Append(english.data(), english.size(), nullptr);
+            e = heads[terminal] = static_cast<int>(cache.size() - 1);
+        }
+        return std::string_view(pool.Data() + cache[e].english, cache[e].englishLength);
     };
-    size_t at = 0;
-    for (const auto& [first, second] : literals) {
-        segment(at, first);
-        out.Append(base + first, second - first, limit);
-        at = second;
-    }
-    segment(at, text.size());
-    return out.Take();
+    return ReplaceWith(text, literals, matcher, resolve);
+}
+
+Text ReplaceCatalogueNames(std::string_view text, const Spans& literals,
+                           const std::shared_ptr<const NameMatcher>& matcher) {
+    MemoNames names(matcher);
+    Text out = ReplaceWith(text, literals, *matcher,
+                           [&](const char* name, size_t length, int terminal) {
+                               return names.Resolve(name, length, terminal, text.data() + text.size());
+                           });
+    names.Publish();
+    return out;
 }
 
 Text AddStatementEnds(std::string_view text) {
@@ -574,8 +775,7 @@ PhpTranslation TranslateGbk(std::string_view gbk, OutputEncoding encoding) {
     Text t(gbk);
     const std::shared_ptr<const NameMatcher> matcher = CurrentMatcher();
     if (!matcher->Empty()) {
-        SnapshotNames names;
-        t = ReplaceNames(t, FindLiteralContents(t), *matcher, names);
+        t = ReplaceCatalogueNames(t, FindLiteralContents(t), matcher);
     }
     t = AddStatementEnds(t);
     t = ExpandSdkReferences(t, encoding, RtGetProgramFolder(), result.sdkFolders);

@@ -11,8 +11,11 @@
 // Thread rules: any thread may translate at any time, several at once (the
 // build on the user-interface thread, the PHP preview on its worker). A
 // translation only reads the catalogue (Catalogue.h), which does not change
-// after start-up, and the library files; it keeps nothing between calls
-// except the name matcher, which is built once per catalogue and shared.
+// after start-up, and the library files. It keeps two things between calls,
+// both per catalogue and shared by all threads as immutable objects swapped
+// under a lock: the name matcher, and the English names resolved so far, each
+// with the identity of the library reading it came from, so that a later
+// translation reuses an answer only while its library file is unchanged.
 #pragma once
 
 #include "RtText.h"
@@ -59,6 +62,11 @@ public:
     virtual Text EnglishNameFor(std::string_view name) = 0;
 };
 Text ReplaceNames(std::string_view text, const Spans& literals, const NameMatcher& matcher, NameSource& names);
+// The same with the English names of the catalogue's libraries, as
+// TranslateGbk runs it: each library used is checked once per call, and
+// answers of earlier calls are reused while their library is unchanged.
+Text ReplaceCatalogueNames(std::string_view text, const Spans& literals,
+                           const std::shared_ptr<const NameMatcher>& matcher);
 
 // The statement-end pass.
 Text AddStatementEnds(std::string_view text);

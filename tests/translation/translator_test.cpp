@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using translator_test::G;
 using translator_test::Library;
@@ -142,6 +144,31 @@ TEST(TranslatorLibraries, CommandOfADeletedLibraryDisappears) {
     // A library replaced after start-up shows in the next translation.
     catalogue.Write({"b.zvl", "扩展库", {{"删除", "erased"}}});
     EXPECT_EQ(Php("删除 输出"), "erased echo;");
+}
+
+// Answers kept between translations: several threads translating at once
+// agree with the reference, and a library replaced in between shows at once.
+TEST(TranslatorLibraries, KeptAnswersFollowTheLibrariesOnSeveralThreads) {
+    TestCatalogue catalogue;
+    catalogue.Load({{"core.zvl", "核心支持库", {{"输出", "echo"}, {"Abc", "abc_fn"}}},
+                    {"b.zvl", "扩展库", {{"删除", "gone"}, {"复制", "copy"}}}});
+    const std::string source = "删除 输出 ABC abc 复制 \"删除\"";
+    const std::string expected = U(reference::TranslateToPhp(source, OutputEncoding::Gbk).php);
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int k = 0; k < 50; ++k) {
+                if (U(TranslateToPhp(source, OutputEncoding::Gbk).php) != expected) ++failures;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    catalogue.Write({"b.zvl", "扩展库", {{"删除", "erased"}, {"复制", "dup"}}});
+    EXPECT_EQ(Php(source), "erased echo abc_fn abc_fn dup \"删除\";");
+    catalogue.Remove("b.zvl");
+    EXPECT_EQ(Php(source), " echo abc_fn abc_fn  \"删除\";");
 }
 
 TEST(TranslatorLibraries, NoLibrariesStillEndsStatements) {
