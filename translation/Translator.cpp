@@ -150,13 +150,22 @@ struct ByteClasses {
 };
 const ByteClasses kClasses;
 
-// Whether the byte at p (an ASCII letter or digit) is a character of its own
-// as the engine decodes the line.
-bool IsSingleCharAt(const Byte* s, size_t p) {
-    size_t q = 0;
-    while (q < p) q += gbkchar::Length(s + q, p + 1 - q);
-    return q == p && gbkchar::Length(s + p, 1) == 1;
-}
+// Whether positions of a line (asked in increasing order) are character
+// starts as the engine decodes the line; steps on from the last answer, so a
+// line is decoded once however many positions are asked.
+class CharStarts {
+public:
+    CharStarts(const Byte* s, size_t n) : s_(s), n_(n) {}
+    bool IsStart(size_t p) {
+        while (known_ < p) known_ += gbkchar::Length(s_ + known_, n_ - known_);
+        return known_ == p;
+    }
+
+private:
+    const Byte* s_;
+    size_t n_;
+    size_t known_ = 0;
+};
 
 // One line (a piece between CR LF pairs) with its statement end, appended to out.
 //
@@ -176,6 +185,7 @@ void EndStatement(std::string_view line, Text& out) {
     size_t comment = n;
     size_t blockOpen = kNone;
     size_t blockClose = kNone;
+    CharStarts starts(s, n);
     size_t i = firstCode;
     while (i < n) {
         while (i < n && kClasses.of[s[i]] != 2) ++i;
@@ -194,7 +204,7 @@ void EndStatement(std::string_view line, Text& out) {
         const Byte next = i + 1 < n ? s[i + 1] : 0;
         if (b == '/' && next == '/') {
             const bool scheme = i >= 2 && s[i - 1] == ':' && IsSchemeChar(s[i - 2]) &&
-                                (s[i - 2] < 0x40 || IsSingleCharAt(s, i - 2));
+                                (s[i - 2] < 0x40 || starts.IsStart(i - 2));
             if (i > firstCode && !scheme) {
                 comment = i;
                 break;
@@ -311,6 +321,26 @@ size_t FindKeyword(std::string_view text, size_t p, size_t& end) {
         p += len;
     }
     return static_cast<size_t>(-1);
+}
+
+// The ")" that closes the "(" at open in a reference's line, brackets inside
+// quoted literals not counted; npos when the line holds none.
+size_t ClosingBracket(std::string_view line, size_t open) {
+    int depth = 0;
+    for (size_t k = 0; k < line.size(); ++k) {
+        const char b = line[k];
+        if (b == '"' || b == '\'') {
+            const size_t q = line.find_first_of(b == '"' ? "\"\r" : "'\r", k + 1);
+            if (q != std::string_view::npos && line[q] == b) k = q;
+        } else if (k < open) {
+            continue;
+        } else if (b == '(') {
+            ++depth;
+        } else if (b == ')' && --depth == 0) {
+            return k;
+        }
+    }
+    return std::string_view::npos;
 }
 
 // SDK name and file of a reference's argument text.
@@ -667,6 +697,7 @@ Text ExpandSdkReferences(std::string_view text, OutputEncoding encoding, std::st
     Text out;
     size_t copied = 0;
     size_t p = 0;
+    size_t lineEnd = 0;  // the LF (or the end) of the line of the last reference
     for (;;) {
         size_t after = 0;
         const size_t at = FindKeyword(text, p, after);
@@ -675,8 +706,10 @@ Text ExpandSdkReferences(std::string_view text, OutputEncoding encoding, std::st
             p = after;
             continue;
         }
-        size_t lineEnd = text.find('\n', after);
-        if (lineEnd == std::string_view::npos) lineEnd = n;
+        if (lineEnd < after) {
+            lineEnd = text.find('\n', after);
+            if (lineEnd == std::string_view::npos) lineEnd = n;
+        }
         const std::string_view rest = text.substr(after, lineEnd - after);
 
         // The reference ends at its own closing bracket, taking a ";" after it
@@ -684,7 +717,7 @@ Text ExpandSdkReferences(std::string_view text, OutputEncoding encoding, std::st
         size_t argEnd = rest.size();
         size_t end = rest.size();
         const size_t open = rest.find('(');
-        const size_t close = open == std::string_view::npos ? open : rest.find(')', open + 1);
+        const size_t close = open == std::string_view::npos ? open : ClosingBracket(rest, open);
         if (close != std::string_view::npos) {
             argEnd = end = close + 1;
             size_t k = end;

@@ -253,7 +253,17 @@ inline Text ExpandSdkReferences(Text t, OutputEncoding encoding, TextArray& fold
         size_t end = rest.size();
         const size_t open = rest.find('(');
         if (open != Text::npos) {
-            const size_t close = rest.find(')', open + 1);
+            // Its own ")": brackets are counted, those inside literals not.
+            size_t close = Text::npos;
+            const auto literals = MatchRanges(LiteralPattern(), rest);
+            int depth = 0;
+            for (size_t k = open; k < rest.size() && close == Text::npos; ++k) {
+                bool quoted = false;
+                for (const auto& [b, e] : literals) quoted = quoted || (k >= b && k < e);
+                if (quoted) continue;
+                if (rest[k] == '(') ++depth;
+                if (rest[k] == ')' && --depth == 0) close = k;
+            }
             if (close != Text::npos) {
                 argEnd = end = close + 1;
                 size_t k = end;

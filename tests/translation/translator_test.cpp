@@ -314,6 +314,38 @@ TEST_F(TranslatorTest, CodeAfterSdkReferenceStays) {
     }
 }
 
+// A reference ends at the bracket that closes its own "(": brackets nested in
+// it or inside its quoted arguments belong to the argument, as they do when
+// the reference takes the rest of its line.
+TEST_F(TranslatorTest, SdkReferenceEndsAtItsOwnBracket) {
+    struct SdkCase {
+        const char* source;
+        const char* php;
+        TextArray folders;
+    };
+    const std::vector<SdkCase> cases = {
+        {"内部ZAV引入SDK(\"微信(新版)\")",
+         "include \"SDK/微信(新版)/Init.php\";\r\n",
+         {SdkFolder(G("微信(新版)"))}},
+        {"内部ZAV引入SDK(\"微信(新版)\"); $x = 1;",
+         "include \"SDK/微信(新版)/Init.php\";\r\n $x = 1;",
+         {SdkFolder(G("微信(新版)"))}},
+        {"内部ZAV引入SDK(\"db\"，\"v(2).php\") // 旧(1)",
+         "include \"SDK/db/v(2).php\";\r\n // 旧(1)",
+         {SdkFolder("db")}},
+        {"内部ZAV引入SDK(\"a)b\") $x = 1", "include \"SDK/a)b/Init.php\";\r\n $x = 1;", {SdkFolder("a)b")}},
+        {"内部ZAV引入SDK('a(b') $x = 1", "include \"SDK/a(b/Init.php\";\r\n $x = 1;", {SdkFolder("a(b")}},
+        {"内部ZAV引入SDK \"(\" (\"db\") $x", "include \"SDK/ (db/Init.php\";\r\n $x;", {SdkFolder(" (db")}},
+        // No closing bracket of its own: the reference takes the rest of the line.
+        {"内部ZAV引入SDK(\"db\" // (x)", "include \"SDK/db; // (x/Init.php\";\r\n", {SdkFolder("db; // (x")}},
+    };
+    for (const SdkCase& c : cases) {
+        PhpTranslation r = Both(c.source);
+        EXPECT_EQ(U(r.php), c.php) << c.source;
+        EXPECT_EQ(r.sdkFolders, c.folders) << c.source;
+    }
+}
+
 TEST_F(TranslatorTest, EachReferenceReplacedAtItsPlace) {
     const Text db = SdkFolder("db");
     {
@@ -348,6 +380,34 @@ TEST_F(TranslatorTest, LinesBuiltOnceAfterLoneCr) {
         {"a\r_\n\r\nb\r\nc", "a\r\n\r\nb;\r\nc;"},
         {"x\r\n a\r_\n\r\nc", "x;\r\n a\r\n\r\nc;"},
     });
+}
+
+// --- bad input ---
+
+// Huge lines of repeated marks, stray lead bytes and unbalanced quotes end
+// with a result (each pass stays linear in the line's length).
+TEST_F(TranslatorTest, HugeLinesAndStrayBytes) {
+    auto repeat = [](std::string_view piece, size_t bytes) {
+        std::string out;
+        while (out.size() < bytes) out += piece;
+        return out;
+    };
+    const size_t kBig = 1 << 20;
+    const std::vector<std::string> gbkSources = {
+        repeat("a://", kBig),
+        repeat("a:/", kBig),
+        repeat(G("内部ZAV引入SDK()"), kBig),
+        repeat(G("内部ZAV引入SDK(\"db\"); "), kBig),
+        G("内部ZAV引入SDK(") + repeat(",", kBig),
+        repeat("\"'", kBig) + "\r\n" + repeat("'\"", kBig),
+        repeat("\x81\"\x81'\xFE", kBig),
+        repeat(G("输出 \"a\" ") + "\x80" + G("，") + "\r", kBig),
+        repeat("/*", kBig) + repeat("*/", kBig),
+    };
+    for (const std::string& gbk : gbkSources) {
+        const PhpTranslation r = translator::TranslateGbk(gbk, OutputEncoding::Gbk);
+        EXPECT_FALSE(r.php.empty());
+    }
 }
 
 // --- SetLine ---
