@@ -24,9 +24,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
-#include <chrono>
 #include <random>
 #include <thread>
 
@@ -36,10 +36,11 @@ using translator_test::TestCatalogue;
 namespace {
 
 const char* const kChars[] = {
-    "取", "文", "本", "长", "度", "数", "组", "成", "员", "读", "写", "入", "出", "文", "件", "时", "间", "日",
-    "期", "网", "页", "编", "码", "转", "换", "查", "询", "连", "接", "关", "闭", "开", "始", "结", "束", "删",
-    "除", "复", "制", "移", "动", "创", "建", "目", "录", "检", "查", "设", "置", "获", "得", "返", "回", "值",
-    "排", "序", "过", "滤", "合", "并", "分", "割", "替", "加", "密", "解", "压", "缩", "图", "像", "声", "音",
+    "取", "文", "本", "长", "度", "数", "组", "成", "员", "读", "写", "入", "出", "文", "件",
+    "时", "间", "日", "期", "网", "页", "编", "码", "转", "换", "查", "询", "连", "接", "关",
+    "闭", "开", "始", "结", "束", "删", "除", "复", "制", "移", "动", "创", "建", "目", "录",
+    "检", "查", "设", "置", "获", "得", "返", "回", "值", "排", "序", "过", "滤", "合", "并",
+    "分", "割", "替", "加", "密", "解", "压", "缩", "图", "像", "声", "音",
 };
 
 struct Fixture {
@@ -77,7 +78,8 @@ std::string Program(std::mt19937& rng, const std::vector<std::string>& names, si
                 }
                 [[fallthrough]];
             case 2:
-                line += "$结果 = " + names[pickName(rng)] + "($甲, \"文本 " + names[pickName(rng)] + "\") // 注释";
+                line += "$结果 = " + names[pickName(rng)] + "($甲, \"文本 " + names[pickName(rng)] +
+                        "\") // 注释";
                 break;
             case 3:
                 line += names[pickName(rng)] + "(" + names[pickName(rng)] + "($乙), '单引号', 12)";
@@ -127,7 +129,7 @@ Fixture& FixtureFor(int commands, size_t bytes) {
 }
 
 class SnapshotSource : public translator::NameSource {
-public:
+  public:
     Text EnglishNameFor(std::string_view name) override { return snapshot_.EnglishNameFor(name); }
     CatalogueSnapshot snapshot_ = BeginTranslation();
 };
@@ -161,15 +163,16 @@ BENCHMARK(BM_NamePassFresh)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond
 // The same pass with every English name already known (a map filled by a
 // first run): the matcher and the rebuilding of the text alone.
 class KnownNames : public translator::NameSource {
-public:
+  public:
     explicit KnownNames(translator::NameSource& first) : first_(first) {}
     Text EnglishNameFor(std::string_view name) override {
         auto it = known_.find(name);
-        if (it == known_.end()) it = known_.emplace(Text(name), first_.EnglishNameFor(name)).first;
+        if (it == known_.end())
+            it = known_.emplace(Text(name), first_.EnglishNameFor(name)).first;
         return it->second;
     }
 
-private:
+  private:
     translator::NameSource& first_;
     std::map<Text, Text, std::less<>> known_;
 };

@@ -22,8 +22,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     gCatalogue->Load({
         {"core.zvl",
          "核心支持库",
-         {{"如果", "if"}, {"输出", "echo"}, {"输出行", "echo_line"}, {"甲_乙", "jiayi"}, {"甲", "jia"},
-          {"Abc", "abc"}, {"全角Ａ", "fw"}, {"内部替换替换", "x"}, {"空名", ""}}},
+         {{"如果", "if"},
+          {"输出", "echo"},
+          {"输出行", "echo_line"},
+          {"甲_乙", "jiayi"},
+          {"甲", "jia"},
+          {"Abc", "abc"},
+          {"全角Ａ", "fw"},
+          {"内部替换替换", "x"},
+          {"空名", ""}}},
         {"b.zvl", "扩展库", {{"引入", "内部ZAV引入SDK(\"db\")"}, {"实体", "a\"b<c>&d"}, {"如果", "other"}}},
     });
     return 0;
@@ -36,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The GBK passes on raw bytes (zero bytes cut off, as a text never holds one).
     const std::string_view gbk = bytes.substr(0, bytes.find('\0'));
     const PhpTranslation b = translator::TranslateGbk(gbk, encoding);
-    if (a.php.find('\0') != Text::npos || b.php.find('\0') != Text::npos) __builtin_trap();
+    if (a.php.find('\0') != Text::npos || b.php.find('\0') != Text::npos)
+        __builtin_trap();
     return 0;
 }

@@ -13,8 +13,8 @@
 // without a GBK form become "?" (never happens for the system's own texts).
 std::string RtGbkFromUtf8Literal(std::string_view utf8);
 
-#define GBK(literal)                                                               \
-    ([]() -> const std::string& {                                                  \
-        static const std::string converted = RtGbkFromUtf8Literal(literal);        \
-        return converted;                                                          \
+#define GBK(literal)                                                        \
+    ([]() -> const std::string& {                                           \
+        static const std::string converted = RtGbkFromUtf8Literal(literal); \
+        return converted;                                                   \
     }())

@@ -4,7 +4,8 @@
 
 #include <cerrno>
 
-std::optional<std::string> RtConvertCodeSet(const char* to, const char* from, std::string_view in, bool strict) {
+std::optional<std::string> RtConvertCodeSet(const char* to, const char* from, std::string_view in,
+                                            bool strict) {
     std::string out;
     if (in.empty()) {
         return out;
@@ -63,4 +64,3 @@ std::optional<std::string> RtConvertCodeSet(const char* to, const char* from, st
     out.resize(out.size() - dstLeft);
     return out;
 }
-

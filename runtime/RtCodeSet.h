@@ -12,4 +12,5 @@
 // "UTF-8"). strict = false writes "?" for each character that cannot be
 // converted and goes on; strict = true gives nullopt then. nullopt also when
 // iconv does not know a code set.
-std::optional<std::string> RtConvertCodeSet(const char* to, const char* from, std::string_view in, bool strict);
+std::optional<std::string> RtConvertCodeSet(const char* to, const char* from, std::string_view in,
+                                            bool strict);

@@ -36,11 +36,13 @@ std::vector<char16_t> DecodeAllCodes() {
     for (unsigned code = 0; code < 0x100; ++code) {
         bytes.assign(1, static_cast<char>(code));
         const std::u16string u = GbkToU16(bytes);
-        if (u.size() == 1) units[code] = u[0];
+        if (u.size() == 1)
+            units[code] = u[0];
     }
     for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
         for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
-            if (trail == 0x7F) continue;
+            if (trail == 0x7F)
+                continue;
             bytes.assign({static_cast<char>(lead), static_cast<char>(trail)});
             const std::u16string u = GbkToU16(bytes);
             units[lead << 8 | trail] = u.size() == 1 ? u[0] : kReplacementUnit;
@@ -62,11 +64,13 @@ std::vector<std::uint32_t> BuildInfoTable() {
         RegexEngine engine("[^A-Za-z0-9\\u4e00-\\u9fa5]", RegexOptions{true, false, true});
         std::u16string subject;
         for (char16_t u : distinct) {
-            if (u != kReplacementUnit) subject.push_back(u);
+            if (u != kReplacementUnit)
+                subject.push_back(u);
         }
         if (auto list = engine.Execute(U16ToGbk(subject))) {
             for (const RegexMatch& m : list->matches) {
-                if (m.length == 1) boundary[list->subject[m.start]] = true;
+                if (m.length == 1)
+                    boundary[list->subject[m.start]] = true;
             }
         }
         boundary[kReplacementUnit] = true;
@@ -80,11 +84,13 @@ std::vector<std::uint32_t> BuildInfoTable() {
     for (unsigned u = 0; u < 0x10000; ++u) fold[u] = static_cast<char16_t>(u);
     std::vector<char16_t> candidates;
     for (char16_t u : distinct) {
-        if (!Uncased(u)) candidates.push_back(u);
+        if (!Uncased(u))
+            candidates.push_back(u);
     }
     Text pattern;
     for (size_t i = 0; i < candidates.size(); ++i) {
-        if (i) pattern += '|';
+        if (i)
+            pattern += '|';
         pattern += '(';
         pattern += UnitEscape(candidates[i]);
         pattern += ')';
@@ -95,9 +101,11 @@ std::vector<std::uint32_t> BuildInfoTable() {
         const size_t count = std::min(kChunk, candidates.size() - at);
         const std::u16string subject(candidates.begin() + at, candidates.begin() + at + count);
         auto list = engine.Execute(U16ToGbk(subject));
-        if (!list) break;
+        if (!list)
+            break;
         for (const RegexMatch& m : list->matches) {
-            if (m.length != 1) continue;
+            if (m.length != 1)
+                continue;
             for (size_t g = 0; g < m.groups.size(); ++g) {
                 if (m.groups[g].first >= 0) {
                     fold[list->subject[m.start]] = candidates[g];
@@ -136,7 +144,8 @@ NameMatcher::NameMatcher(const TextArray& names)
 
     for (size_t i = 0; i < names.size(); ++i) {
         const Text& name = names[i];
-        if (name.empty()) continue;
+        if (name.empty())
+            continue;
         const auto* p = reinterpret_cast<const unsigned char*>(name.data());
         const size_t n = name.size();
         const auto index = static_cast<std::int32_t>(i);
@@ -155,18 +164,21 @@ NameMatcher::NameMatcher(const TextArray& names)
             } else {
                 inner_[key >> 6] |= 1ull << (key & 63);
                 child = Child(node, key);
-                if (child < 0) child = AddChild(node, key);
+                if (child < 0)
+                    child = AddChild(node, key);
             }
             nodes_[child].subtreeMin = std::min(nodes_[child].subtreeMin, index);
             node = child;
             pos += len;
         }
         Node& end = nodes_[node];
-        if (end.terminal < 0) end.terminal = terminalCount_++;
+        if (end.terminal < 0)
+            end.terminal = terminalCount_++;
         end.ownIndex = std::min(end.ownIndex, index);
     }
     for (std::uint32_t code = 0; code < 0x10000; ++code) {
-        if (first_[gbkchar::Fold(info[code])] >= 0) startable_[code >> 6] |= 1ull << (code & 63);
+        if (first_[gbkchar::Fold(info[code])] >= 0)
+            startable_[code >> 6] |= 1ull << (code & 63);
     }
     lowStarts_ = startable_[0];
 }
@@ -176,13 +188,16 @@ std::int32_t NameMatcher::Child(std::int32_t node, std::uint16_t key) const {
     const size_t mask = slotKeys_.size() - 1;
     for (size_t s = SlotHash(k) & mask;; s = (s + 1) & mask) {
         const std::uint64_t here = slotKeys_[s];
-        if (here == k) return slotChildren_[s];
-        if (here == 0) return -1;
+        if (here == k)
+            return slotChildren_[s];
+        if (here == 0)
+            return -1;
     }
 }
 
 std::int32_t NameMatcher::AddChild(std::int32_t node, std::uint16_t key) {
-    if ((slotCount_ + 1) * 2 > slotKeys_.size()) Grow();
+    if ((slotCount_ + 1) * 2 > slotKeys_.size())
+        Grow();
     const auto child = static_cast<std::int32_t>(nodes_.size());
     nodes_.push_back(Node{kNone, kNone, -1});
     const std::uint64_t k = (std::uint64_t(node) << 16 | key) + 1;
@@ -200,7 +215,8 @@ void NameMatcher::Grow() {
     std::vector<std::int32_t> children(keys.size(), -1);
     const size_t mask = keys.size() - 1;
     for (size_t i = 0; i < slotKeys_.size(); ++i) {
-        if (slotKeys_[i] == 0) continue;
+        if (slotKeys_[i] == 0)
+            continue;
         size_t s = SlotHash(slotKeys_[i]) & mask;
         while (keys[s] != 0) s = (s + 1) & mask;
         keys[s] = slotKeys_[i];
@@ -228,7 +244,8 @@ bool NameMatcher::TryFrom(std::string_view text, std::size_t start, std::size_t 
     std::int32_t bestTerminal = -1;
     while (node >= 0) {
         const Node& here = nodes_[node];
-        if (here.subtreeMin >= best) break;
+        if (here.subtreeMin >= best)
+            break;
         if (pos >= n) {
             if (here.ownIndex < best) {
                 best = here.ownIndex;
@@ -245,11 +262,13 @@ bool NameMatcher::TryFrom(std::string_view text, std::size_t start, std::size_t 
         bestEnd = fits ? pos : bestEnd;
         bestTerminal = fits ? here.terminal : bestTerminal;
         const std::uint16_t key = gbkchar::Fold(next);
-        if ((inner_[key >> 6] >> (key & 63) & 1) == 0) break;
+        if ((inner_[key >> 6] >> (key & 63) & 1) == 0)
+            break;
         node = Child(node, key);
         pos += len;
     }
-    if (best == kNone) return false;
+    if (best == kNone)
+        return false;
     match = Match{start, bestEnd, bestTerminal};
     return true;
 }
@@ -273,13 +292,13 @@ bool NameMatcher::FindByCharacter(std::string_view text, std::size_t from, bool 
             }
         }
         const std::uint32_t here = info[code];
-        if (open && first_[gbkchar::Fold(here)] >= 0 && TryAt(text, pos, match)) return true;
+        if (open && first_[gbkchar::Fold(here)] >= 0 && TryAt(text, pos, match))
+            return true;
         open = gbkchar::IsBoundary(here);
         pos += len;
     }
     return false;
 }
-
 
 // The block scan finds where names may begin 64 bytes at a time. Character
 // starts come from bit masks: a byte that can lead (0x81..0xFE) followed by one
@@ -311,12 +330,15 @@ bool BlockScanHolds() {
     static const bool holds = [] {
         const std::uint32_t* info = gbkchar::InfoTable();
         for (unsigned b = 0; b < 0x100; ++b) {
-            if (gbkchar::IsBoundary(info[b]) == IsAsciiAlnum(b)) return false;
+            if (gbkchar::IsBoundary(info[b]) == IsAsciiAlnum(b))
+                return false;
         }
         for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
-            if (LeadMayBeBoundary(lead)) continue;
+            if (LeadMayBeBoundary(lead))
+                continue;
             for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
-                if (IsTrailByte(trail) && gbkchar::IsBoundary(info[lead << 8 | trail])) return false;
+                if (IsTrailByte(trail) && gbkchar::IsBoundary(info[lead << 8 | trail]))
+                    return false;
             }
         }
         return true;
@@ -338,8 +360,8 @@ BlockMasks Classify(const unsigned char* p) {
     for (int k = 0; k < 4; ++k) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
         const __m128i f = _mm_xor_si128(x, flip);  // unsigned order as signed: 0x80 -> 0
-        const __m128i lead = _mm_and_si128(_mm_cmpgt_epi8(f, _mm_set1_epi8(0)),
-                                           _mm_cmplt_epi8(f, _mm_set1_epi8(0x7F)));
+        const __m128i lead =
+            _mm_and_si128(_mm_cmpgt_epi8(f, _mm_set1_epi8(0)), _mm_cmplt_epi8(f, _mm_set1_epi8(0x7F)));
         const __m128i trail = _mm_andnot_si128(
             _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(0x7F)), _mm_cmpeq_epi8(x, _mm_set1_epi8(-1))),
             _mm_cmpgt_epi8(f, _mm_set1_epi8(static_cast<char>(0x40 - 0x80 - 1))));
@@ -348,12 +370,13 @@ BlockMasks Classify(const unsigned char* p) {
         const __m128i lower = _mm_or_si128(x, _mm_set1_epi8(0x20));
         const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
                                              _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
-        const __m128i maybe = _mm_or_si128(
-            _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi8(f, _mm_set1_epi8(0xA1 - 0x80 - 1)),
-                                       _mm_cmplt_epi8(f, _mm_set1_epi8(0xAF - 0x80 + 1))),
-                         _mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(0xD7)))),
-            _mm_cmpgt_epi8(f, _mm_set1_epi8(0xF8 - 0x80 - 1)));
-        const __m128i low = _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(-1)), _mm_cmplt_epi8(x, _mm_set1_epi8(0x40)));
+        const __m128i maybe =
+            _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_cmpgt_epi8(f, _mm_set1_epi8(0xA1 - 0x80 - 1)),
+                                                    _mm_cmplt_epi8(f, _mm_set1_epi8(0xAF - 0x80 + 1))),
+                                      _mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(0xD7)))),
+                         _mm_cmpgt_epi8(f, _mm_set1_epi8(0xF8 - 0x80 - 1)));
+        const __m128i low =
+            _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(-1)), _mm_cmplt_epi8(x, _mm_set1_epi8(0x40)));
         const int shift = 16 * k;
         m.low |= std::uint64_t(static_cast<std::uint16_t>(_mm_movemask_epi8(low))) << shift;
         m.lead |= std::uint64_t(static_cast<std::uint16_t>(_mm_movemask_epi8(lead))) << shift;
@@ -377,7 +400,8 @@ NameMatcher::Scanner::Scanner(const NameMatcher& matcher, std::string_view text,
 #else
     byBlock_ = false;
 #endif
-    if (byBlock_ && leadingBoundary && from == 0 && !text.empty()) singleIn_ = 1;  // the boundary before the text
+    if (byBlock_ && leadingBoundary && from == 0 && !text.empty())
+        singleIn_ = 1;  // the boundary before the text
 }
 
 bool NameMatcher::Scanner::NextBlock() {
@@ -385,7 +409,8 @@ bool NameMatcher::Scanner::NextBlock() {
     constexpr std::uint64_t kEven = 0x5555555555555555ull;
     const auto* s = reinterpret_cast<const unsigned char*>(text_.data());
     const size_t n = text_.size();
-    if (next_ >= n) return false;
+    if (next_ >= n)
+        return false;
     const std::uint32_t* info = gbkchar::InfoTable();
     base_ = next_;
     next_ += 64;
@@ -419,11 +444,13 @@ bool NameMatcher::Scanner::NextBlock() {
     while (check) {
         const int i = __builtin_ctzll(check);
         const size_t q = base_ + i - 2;
-        if (gbkchar::IsBoundary(info[std::uint32_t(s[q]) << 8 | s[q + 1]])) places |= 1ull << i;
+        if (gbkchar::IsBoundary(info[std::uint32_t(s[q]) << 8 | s[q + 1]]))
+            places |= 1ull << i;
         check &= check - 1;
     }
     // Most boundaries are followed by blanks or punctuation that begin no name.
-    if (!matcher_.lowStarts_) places &= ~m.low;
+    if (!matcher_.lowStarts_)
+        places &= ~m.low;
     places_ = places;
     leads_ = leads;
     return true;
@@ -433,11 +460,13 @@ bool NameMatcher::Scanner::NextBlock() {
 }
 
 bool NameMatcher::Scanner::Next(Match& match) {
-    if (matcher_.Empty()) return false;
+    if (matcher_.Empty())
+        return false;
     if (!byBlock_) {
         const bool leading = leading_;
         leading_ = false;
-        if (!matcher_.FindByCharacter(text_, cursor_, leading, match)) return false;
+        if (!matcher_.FindByCharacter(text_, cursor_, leading, match))
+            return false;
         cursor_ = match.end;
         return true;
     }
@@ -449,7 +478,8 @@ bool NameMatcher::Scanner::Next(Match& match) {
             const size_t p = base_ + i;
             // The first search may open at `from` itself (a boundary before
             // the text); every later one only after the last name's end.
-            if (p < cursor_ || (p == cursor_ && !leading_)) continue;
+            if (p < cursor_ || (p == cursor_ && !leading_))
+                continue;
             const bool pair = (leads_ >> i & 1) != 0;
             const std::uint32_t code = pair ? (std::uint32_t(s[p]) << 8 | s[p + 1]) : s[p];
             if (matcher_.CanStart(code) && matcher_.TryFrom(text_, p, pair ? 2 : 1, code, match)) {
@@ -458,7 +488,8 @@ bool NameMatcher::Scanner::Next(Match& match) {
                 return true;
             }
         }
-        if (!NextBlock()) return false;
+        if (!NextBlock())
+            return false;
     }
 }
 

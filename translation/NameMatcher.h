@@ -30,7 +30,8 @@ namespace gbkchar {
 inline std::size_t Length(const unsigned char* p, std::size_t remaining) {
     if (p[0] >= 0x81 && p[0] <= 0xFE && remaining >= 2) {
         const unsigned char t = p[1];
-        if (t >= 0x40 && t <= 0xFE && t != 0x7F) return 2;
+        if (t >= 0x40 && t <= 0xFE && t != 0x7F)
+            return 2;
     }
     return 1;
 }
@@ -46,13 +47,17 @@ inline std::uint32_t Code(const unsigned char* p, std::size_t length) {
 const std::uint32_t* InfoTable();
 constexpr std::uint32_t kBoundaryBit = 1u << 16;
 
-inline std::uint16_t Fold(std::uint32_t info) { return static_cast<std::uint16_t>(info & 0xFFFF); }
-inline bool IsBoundary(std::uint32_t info) { return (info & kBoundaryBit) != 0; }
+inline std::uint16_t Fold(std::uint32_t info) {
+    return static_cast<std::uint16_t>(info & 0xFFFF);
+}
+inline bool IsBoundary(std::uint32_t info) {
+    return (info & kBoundaryBit) != 0;
+}
 
 }  // namespace gbkchar
 
 class NameMatcher {
-public:
+  public:
     // Builds the matcher from the command names in catalogue order; empty
     // names are left out.
     explicit NameMatcher(const TextArray& names);
@@ -80,26 +85,26 @@ public:
     // and so on; the text is read once. Belongs to one thread; the matcher
     // and the text must outlive it.
     class Scanner {
-    public:
+      public:
         Scanner(const NameMatcher& matcher, std::string_view text, std::size_t from, bool leadingBoundary);
         bool Next(Match& match);
 
-    private:
+      private:
         bool NextBlock();
 
         const NameMatcher& matcher_;
         std::string_view text_;
-        std::size_t cursor_;      // places must lie after it (or at it, for the first search)
+        std::size_t cursor_;  // places must lie after it (or at it, for the first search)
         bool leading_;
         bool byBlock_;
-        std::size_t next_;        // start of the next block
-        std::size_t base_ = 0;    // start of the current block
+        std::size_t next_;          // start of the next block
+        std::size_t base_ = 0;      // start of the current block
         std::uint64_t places_ = 0;  // places of the current block that may open a name
         std::uint64_t leads_ = 0;   // double-byte character starts of the current block
         std::uint64_t trailIn_ = 0, singleIn_ = 0, doubleIn_ = 0;  // carried to the next block
     };
 
-private:
+  private:
     struct Node {
         std::int32_t subtreeMin;  // smallest catalogue index ending in this subtree
         std::int32_t ownIndex;    // smallest catalogue index ending here, or kNone
@@ -112,14 +117,15 @@ private:
     void Grow();
     bool TryAt(std::string_view text, std::size_t start, Match& match) const;
     // TryAt for the character of that length and code at start.
-    bool TryFrom(std::string_view text, std::size_t start, std::size_t len, std::uint32_t code, Match& match) const;
+    bool TryFrom(std::string_view text, std::size_t start, std::size_t len, std::uint32_t code,
+                 Match& match) const;
     bool FindByCharacter(std::string_view text, std::size_t from, bool leadingBoundary, Match& match) const;
     bool CanStart(std::uint32_t code) const { return (startable_[code >> 6] >> (code & 63) & 1) != 0; }
 
-    const std::uint32_t* info_;          // gbkchar::InfoTable()
-    std::vector<Node> nodes_;            // node 0 is the root
-    std::vector<std::int32_t> first_;    // folded first character -> node, -1 when none
-    std::vector<std::uint64_t> inner_;   // bit set of folded characters used after the first
+    const std::uint32_t* info_;             // gbkchar::InfoTable()
+    std::vector<Node> nodes_;               // node 0 is the root
+    std::vector<std::int32_t> first_;       // folded first character -> node, -1 when none
+    std::vector<std::uint64_t> inner_;      // bit set of folded characters used after the first
     std::vector<std::uint64_t> startable_;  // bit set of character codes that begin some name
     std::uint64_t lowStarts_ = 0;           // the same for the bytes below 0x40
     // Open-addressed transitions (node, key) -> child for all but the first level.

@@ -47,18 +47,21 @@ size_t FindByte(const Byte* s, size_t from, size_t n, Byte a, Byte b, Byte c) {
         const __m128i hit =
             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)), _mm_cmpeq_epi8(x, vc));
         const int mask = _mm_movemask_epi8(hit);
-        if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        if (mask != 0)
+            return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
     }
 #endif
     for (; i < n; ++i) {
-        if (s[i] == a || s[i] == b || s[i] == c) return i;
+        if (s[i] == a || s[i] == b || s[i] == c)
+            return i;
     }
     return n;
 }
 
 // Whether a[0, la) equals b[0, lb); both names lie in a text ending at limit.
 bool SameBytes(const char* a, const char* b, size_t la, size_t lb, const char* limit) {
-    if (la != lb) return false;
+    if (la != lb)
+        return false;
     if (la <= 16 && a + 16 <= limit && b + 16 <= limit) {
         // Two 16-byte loads, the bytes past the names masked off.
         std::uint64_t a0, a1, b0, b1;
@@ -75,7 +78,8 @@ bool SameBytes(const char* a, const char* b, size_t la, size_t lb, const char* l
 
 // The same for two names in different texts, ending at aLimit and bLimit.
 bool SameName(const char* a, size_t la, const char* aLimit, const char* b, size_t lb, const char* bLimit) {
-    if (la != lb) return false;
+    if (la != lb)
+        return false;
     if (la <= 16 && a + 16 <= aLimit && b + 16 <= bLimit) {
         std::uint64_t a0, a1, b0, b1;
         std::memcpy(&a0, a, 8);
@@ -93,15 +97,17 @@ bool SameName(const char* a, size_t la, const char* aLimit, const char* b, size_
 // bytes of room past its end, so a piece of up to 16 bytes is copied with one
 // unaligned 16-byte store (when its source may be read that far).
 class OutputBuffer {
-public:
+  public:
     void Reserve(size_t n) {
-        if (n + kSlack > text_.size()) text_.resize(n + kSlack);
+        if (n + kSlack > text_.size())
+            text_.resize(n + kSlack);
     }
     size_t Size() const { return size_; }
     const char* Data() const { return text_.data(); }
     // A piece of a text that ends at limit (nullptr: copy exactly).
     void Append(const char* p, size_t n, const char* limit) {
-        if (size_ + n + kSlack > text_.size()) Grow(n);
+        if (size_ + n + kSlack > text_.size())
+            Grow(n);
         char* w = text_.data() + size_;
         if (n <= 16 && limit && p + 16 <= limit) {
             std::memcpy(w, p, 16);
@@ -112,7 +118,8 @@ public:
     }
     // A piece that may be read 16 bytes on (one of another OutputBuffer's).
     void AppendPadded(const char* p, size_t n) {
-        if (size_ + n + kSlack > text_.size()) Grow(n);
+        if (size_ + n + kSlack > text_.size())
+            Grow(n);
         char* w = text_.data() + size_;
         if (n <= 16) {
             std::memcpy(w, p, 16);
@@ -127,7 +134,7 @@ public:
         return std::move(text_);
     }
 
-private:
+  private:
     static constexpr size_t kSlack = 16;
     void Grow(size_t n) { text_.resize(std::max(text_.size() * 2, size_ + n + kSlack + 64)); }
     Text text_;
@@ -154,14 +161,14 @@ const ByteClasses kClasses;
 // starts as the engine decodes the line; steps on from the last answer, so a
 // line is decoded once however many positions are asked.
 class CharStarts {
-public:
+  public:
     CharStarts(const Byte* s, size_t n) : s_(s), n_(n) {}
     bool IsStart(size_t p) {
         while (known_ < p) known_ += gbkchar::Length(s_ + known_, n_ - known_);
         return known_ == p;
     }
 
-private:
+  private:
     const Byte* s_;
     size_t n_;
     size_t known_ = 0;
@@ -189,7 +196,8 @@ void EndStatement(std::string_view line, Text& out) {
     size_t i = firstCode;
     while (i < n) {
         while (i < n && kClasses.of[s[i]] != 2) ++i;
-        if (i >= n) break;
+        if (i >= n)
+            break;
         const Byte b = s[i];
         if (b == '"' || b == '\'') {
             size_t j = i + 1;
@@ -212,13 +220,17 @@ void EndStatement(std::string_view line, Text& out) {
             i += 2;
             continue;
         }
-        if (b == '/' && next == '*' && blockOpen == kNone) blockOpen = i;
-        if (b == '*' && next == '/' && blockClose == kNone) blockClose = i;
+        if (b == '/' && next == '*' && blockOpen == kNone)
+            blockOpen = i;
+        if (b == '*' && next == '/' && blockClose == kNone)
+            blockClose = i;
         ++i;
     }
     size_t cut = comment;
-    if (blockOpen != kNone && blockOpen + 2 <= cut) cut = blockOpen;
-    if (blockClose != kNone && blockClose + 2 <= cut) cut = blockClose;
+    if (blockOpen != kNone && blockOpen + 2 <= cut)
+        cut = blockOpen;
+    if (blockClose != kNone && blockClose + 2 <= cut)
+        cut = blockClose;
 
     // The code is the line before the cut without blanks; its last character
     // is found stepping as the text operations do (a byte of 0x80 or more
@@ -231,8 +243,10 @@ void EndStatement(std::string_view line, Text& out) {
     Byte lastByte = 0;
     for (size_t k = firstCode; k < cut; ++k) {
         const Byte b = s[k];
-        if (kClasses.of[b] == 0) continue;
-        if (count < 5) head[count] = static_cast<char>(b);
+        if (kClasses.of[b] == 0)
+            continue;
+        if (count < 5)
+            head[count] = static_cast<char>(b);
         ++count;
         lastNonBlank = k;
         if (pendingLead) {
@@ -310,7 +324,8 @@ size_t FindKeyword(std::string_view text, size_t p, size_t& end) {
             size_t k = 1;
             for (; k < keyword.folds.size() && q < n; ++k) {
                 const size_t l = gbkchar::Length(s + q, n - q);
-                if (gbkchar::Fold(info[gbkchar::Code(s + q, l)]) != keyword.folds[k]) break;
+                if (gbkchar::Fold(info[gbkchar::Code(s + q, l)]) != keyword.folds[k])
+                    break;
                 q += l;
             }
             if (k == keyword.folds.size()) {
@@ -331,7 +346,8 @@ size_t ClosingBracket(std::string_view line, size_t open) {
         const char b = line[k];
         if (b == '"' || b == '\'') {
             const size_t q = line.find_first_of(b == '"' ? "\"\r" : "'\r", k + 1);
-            if (q != std::string_view::npos && line[q] == b) k = q;
+            if (q != std::string_view::npos && line[q] == b)
+                k = q;
         } else if (k < open) {
             continue;
         } else if (b == '(') {
@@ -389,7 +405,8 @@ Text ReplaceWith(std::string_view text, const translator::Spans& literals, const
                 out.AppendPadded(english.data(), english.size());
             }
             copied = m.end;
-            if (m.end >= seg.size()) break;
+            if (m.end >= seg.size())
+                break;
         }
         out.Append(seg.data() + copied, seg.size() - copied, limit);
     };
@@ -472,14 +489,15 @@ std::shared_ptr<const NameMemo> gMemo;
 // library's reading is unchanged, the rest resolved through this
 // translation's snapshot and published at the end.
 class MemoNames {
-public:
+  public:
     explicit MemoNames(const std::shared_ptr<const NameMatcher>& matcher) : matcher_(matcher) {
         generation_ = CatalogueGeneration();
         {
             std::lock_guard<std::mutex> lock(gMemoLock);
             memo_ = gMemo;
         }
-        if (memo_ && (memo_->matcher != matcher || memo_->generation != generation_)) memo_.reset();
+        if (memo_ && (memo_->matcher != matcher || memo_->generation != generation_))
+            memo_.reset();
         fresh_.heads.assign(static_cast<size_t>(matcher->TerminalCount()), -1);
         fresh_.pool.assign(kPadding, '\0');
         identities_.assign(gLibraryPaths.size() + 1, 0);
@@ -527,7 +545,8 @@ public:
 
     // Publishes the memo with this translation's answers, when it had any.
     void Publish() {
-        if (fresh_.entries.empty()) return;
+        if (fresh_.entries.empty())
+            return;
         auto next = std::make_shared<NameMemo>();
         next->matcher = matcher_;
         next->generation = generation_;
@@ -537,18 +556,22 @@ public:
         if (memo_ && !next->Full()) {
             const char* end = fresh_.pool.data() + fresh_.pool.size();
             for (const NameMemo::Entry& x : memo_->entries) {
-                if (next->Full()) break;
+                if (next->Full())
+                    break;
                 const char* written = memo_->pool.data() + x.written;
-                if (fresh_.Find(written, x.length, x.terminal, end) < 0) next->Add(x, *memo_);
+                if (fresh_.Find(written, x.length, x.terminal, end) < 0)
+                    next->Add(x, *memo_);
             }
         }
         next->pool.append(kPadding, '\0');
         next->slots.resize(next->heads.size());
         for (size_t t = 0; t < next->heads.size(); ++t) {
             const int e = next->heads[t];
-            if (e < 0) continue;
+            if (e < 0)
+                continue;
             const NameMemo::Entry& x = next->entries[e];
-            if (x.next >= 0 || x.length > 16 || x.englishLength > 16) continue;
+            if (x.next >= 0 || x.length > 16 || x.englishLength > 16)
+                continue;
             NameMemo::Slot& slot = next->slots[t];
             std::memcpy(slot.written, next->pool.data() + x.written, x.length);
             std::memcpy(slot.english, next->pool.data() + x.english, x.englishLength);
@@ -562,12 +585,13 @@ public:
         gMemo = std::move(next);
     }
 
-private:
+  private:
     static constexpr size_t kPadding = 16;
 
     std::uint64_t IdentityOf(int library) {
         std::uint64_t& identity = identities_[library];
-        if (identity == 0) identity = snapshot_.LibraryIdentity(library);
+        if (identity == 0)
+            identity = snapshot_.LibraryIdentity(library);
         return identity;
     }
 
@@ -595,7 +619,8 @@ Spans FindLiteralContents(std::string_view text) {
         const Byte b = s[i];
         const size_t j = FindByte(s, i + 1, n, b, '\r', '\n');
         if (j < n && s[j] == b) {
-            if (j > i + 1) spans.emplace_back(i + 1, j);
+            if (j > i + 1)
+                spans.emplace_back(i + 1, j);
             i = j + 1;
         } else {
             ++i;
@@ -604,7 +629,8 @@ Spans FindLiteralContents(std::string_view text) {
     return spans;
 }
 
-Text ReplaceNames(std::string_view text, const Spans& literals, const NameMatcher& matcher, NameSource& names) {
+Text ReplaceNames(std::string_view text, const Spans& literals, const NameMatcher& matcher,
+                  NameSource& names) {
     // English names of this translation by folded name and then by the name
     // as written; their bytes are kept in one pool.
     struct Cached {
@@ -626,8 +652,8 @@ Text ReplaceNames(std::string_view text, const Spans& literals, const NameMatche
         }
         if (e < 0) {
             const Text english = names.EnglishNameFor(std::string_view(name, length));
-            cache.push_back(
-                Cached{static_cast<size_t>(name - base), length, pool.Size(), english.size(), heads[terminal]});
+            cache.push_back(Cached{static_cast<size_t>(name - base), length, pool.Size(), english.size(),
+                                   heads[terminal]});
             pool.Append(english.data(), english.size(), nullptr);
             e = heads[terminal] = static_cast<int>(cache.size() - 1);
         }
@@ -639,10 +665,9 @@ Text ReplaceNames(std::string_view text, const Spans& literals, const NameMatche
 Text ReplaceCatalogueNames(std::string_view text, const Spans& literals,
                            const std::shared_ptr<const NameMatcher>& matcher) {
     MemoNames names(matcher);
-    Text out = ReplaceWith(text, literals, *matcher,
-                           [&](const char* name, size_t length, int terminal) {
-                               return names.Resolve(name, length, terminal, text.data() + text.size());
-                           });
+    Text out = ReplaceWith(text, literals, *matcher, [&](const char* name, size_t length, int terminal) {
+        return names.Resolve(name, length, terminal, text.data() + text.size());
+    });
     names.Publish();
     return out;
 }
@@ -659,13 +684,15 @@ Text AddStatementEnds(std::string_view text) {
     size_t start = 0;
     size_t search = 0;
     auto piece = [&](size_t a, size_t b) {
-        if (a == b) return;
+        if (a == b)
+            return;
         any = true;
         EndStatement(text.substr(a, b - a), out);
     };
     while (search + 2 <= n) {
         const void* hit = std::memchr(s + search, '\r', n - 1 - search);
-        if (!hit) break;
+        if (!hit)
+            break;
         const size_t q = static_cast<size_t>(static_cast<const Byte*>(hit) - s);
         size_t r = q;
         while (r > search && s[r - 1] >= 0x80) --r;
@@ -701,14 +728,16 @@ Text ExpandSdkReferences(std::string_view text, OutputEncoding encoding, std::st
     for (;;) {
         size_t after = 0;
         const size_t at = FindKeyword(text, p, after);
-        if (at == static_cast<size_t>(-1)) break;
+        if (at == static_cast<size_t>(-1))
+            break;
         if (after >= n || text[after] == '\n') {
             p = after;
             continue;
         }
         if (lineEnd < after) {
             lineEnd = text.find('\n', after);
-            if (lineEnd == std::string_view::npos) lineEnd = n;
+            if (lineEnd == std::string_view::npos)
+                lineEnd = n;
         }
         const std::string_view rest = text.substr(after, lineEnd - after);
 
@@ -722,10 +751,12 @@ Text ExpandSdkReferences(std::string_view text, OutputEncoding encoding, std::st
             argEnd = end = close + 1;
             size_t k = end;
             while (k < rest.size() && (rest[k] == ' ' || rest[k] == '\t')) ++k;
-            if (k < rest.size() && rest[k] == ';') end = k + 1;
+            if (k < rest.size() && rest[k] == ';')
+                end = k + 1;
             k = end;
             while (k < rest.size() && IsBlank(static_cast<Byte>(rest[k]))) ++k;
-            if (k == rest.size()) end = rest.size();
+            if (k == rest.size())
+                end = rest.size();
         }
 
         Text name;
@@ -745,7 +776,8 @@ Text ExpandSdkReferences(std::string_view text, OutputEncoding encoding, std::st
         out.append("\";\r\n");
         copied = p = after + end;
     }
-    if (copied == 0) return Text(text);
+    if (copied == 0)
+        return Text(text);
     out.append(text.substr(copied));
     return out;
 }
@@ -765,25 +797,37 @@ Text NormalisePunctuation(std::string_view text) {
         char ascii = 0;
         if (b == 0xA3) {
             switch (s[p + 1]) {
-                case 0xAC: ascii = ','; break;  // ，
-                case 0xA8: ascii = '('; break;  // （
-                case 0xA9: ascii = ')'; break;  // ）
-                case 0xBB: ascii = ';'; break;  // ；
-                default: break;
+                case 0xAC:
+                    ascii = ',';
+                    break;  // ，
+                case 0xA8:
+                    ascii = '(';
+                    break;  // （
+                case 0xA9:
+                    ascii = ')';
+                    break;  // ）
+                case 0xBB:
+                    ascii = ';';
+                    break;  // ；
+                default:
+                    break;
             }
         } else if (b == 0xA1) {
             const Byte t = s[p + 1];
-            if (t == 0xB0 || t == 0xB1 || t == 0xAE || t == 0xAF) ascii = '"';  // “ ” ‘ ’
+            if (t == 0xB0 || t == 0xB1 || t == 0xAE || t == 0xAF)
+                ascii = '"';  // “ ” ‘ ’
         }
         if (ascii) {
-            if (out.empty()) out.reserve(n);
+            if (out.empty())
+                out.reserve(n);
             out.append(text.substr(copied, p - copied));
             out.push_back(ascii);
             copied = p + 2;
         }
         p += 2;
     }
-    if (copied == 0) return Text(text);
+    if (copied == 0)
+        return Text(text);
     out.append(text.substr(copied));
     return out;
 }
@@ -819,17 +863,20 @@ PhpTranslation TranslateGbk(std::string_view gbk, OutputEncoding encoding) {
 }  // namespace translator
 
 PhpTranslation TranslateToPhp(std::string_view sourceUtf8, OutputEncoding encoding) {
-    if (sourceUtf8.empty()) return {};
+    if (sourceUtf8.empty())
+        return {};
     return translator::TranslateGbk(Utf8ToGbk(sourceUtf8), encoding);
 }
 
 Text SetLine(std::string_view text, int j, std::string_view line) {
     TextArray pieces = RtSplitText(text, "\r\n");
-    if (j < 1 || j > static_cast<int>(pieces.size())) return Text(text);
+    if (j < 1 || j > static_cast<int>(pieces.size()))
+        return Text(text);
     pieces[j - 1] = Text(line);
     Text out;
     for (size_t k = 0; k < pieces.size(); ++k) {
-        if (k) out.append("\r\n");
+        if (k)
+            out.append("\r\n");
         out.append(pieces[k]);
     }
     return out;

@@ -57,11 +57,12 @@ Spans FindLiteralContents(std::string_view text);
 // Replaces the command names outside the literal contents; englishNameFor
 // gives the English name of a name as written ("" removes it).
 class NameSource {
-public:
+  public:
     virtual ~NameSource() = default;
     virtual Text EnglishNameFor(std::string_view name) = 0;
 };
-Text ReplaceNames(std::string_view text, const Spans& literals, const NameMatcher& matcher, NameSource& names);
+Text ReplaceNames(std::string_view text, const Spans& literals, const NameMatcher& matcher,
+                  NameSource& names);
 // The same with the English names of the catalogue's libraries, as
 // TranslateGbk runs it: each library used is checked once per call, and
 // answers of earlier calls are reused while their library is unchanged.

@@ -1,7 +1,7 @@
 // main() of the widget tests: a QApplication (offscreen unless told otherwise)
 // around GoogleTest.
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {

@@ -20,8 +20,8 @@ inline Text G(std::string_view utf8) {
 }
 
 struct Library {
-    std::string file;  // file name in the folder, e.g. "a.zvl"
-    std::string root;  // UTF-8
+    std::string file;                                           // file name in the folder, e.g. "a.zvl"
+    std::string root;                                           // UTF-8
     std::vector<std::pair<std::string, std::string>> commands;  // Chinese name, English name (UTF-8)
     std::string category = "分类";
 };
@@ -40,7 +40,7 @@ inline Bytes PackTestLibrary(const Library& library) {
 
 // Owns a temporary library folder and the catalogue loaded from it.
 class TestCatalogue {
-public:
+  public:
     TestCatalogue() {
         static int counter = 0;
         folder_ = std::filesystem::temp_directory_path() /
@@ -63,7 +63,8 @@ public:
     // Copies a library file (the default library of the build, say) into the folder.
     bool Copy(const std::string& from, const std::string& file) {
         std::error_code error;
-        std::filesystem::copy_file(from, folder_ / file, std::filesystem::copy_options::overwrite_existing, error);
+        std::filesystem::copy_file(from, folder_ / file, std::filesystem::copy_options::overwrite_existing,
+                                   error);
         return !error;
     }
 
@@ -79,7 +80,7 @@ public:
         LoadLibrariesFrom(Folder(), nullptr, tree_);
     }
 
-private:
+  private:
     std::filesystem::path folder_;
     RtTreeBox tree_;
 };

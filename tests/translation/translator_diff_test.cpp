@@ -20,27 +20,86 @@ namespace {
 // Characters names are made of (UTF-8): ideographs, ASCII and non-ASCII
 // letters of both cases, and the few punctuation marks a name may hold.
 const std::vector<std::string> kNameChars = {
-    "如", "果", "输", "出", "文", "本", "长", "度", "内", "部", "替", "换", "丂", "A", "b", "C", "x",
-    "Y", "z", "_", "Ａ", "ａ", "Ｂ", "ｂ", "Ω", "ω", "Д", "д", "Ⅰ", "ⅰ", "〇", "1", "-", ".", "ā",
+    "如", "果", "输", "出", "文", "本", "长", "度", "内", "部", "替", "换", "丂", "A", "b", "C", "x", "Y",
+    "z",  "_",  "Ａ", "ａ", "Ｂ", "ｂ", "Ω",  "ω",  "Д",  "д",  "Ⅰ",  "ⅰ",  "〇", "1", "-", ".", "ā",
 };
 
 // Pieces programs are made of, besides the names.
 const std::vector<std::string> kPieces = {
-    " ", " ", " ", "  ", "\t", "\r\n", "\r\n", "\n", "\r", "(", ")", ",", "，", "；", ";", "{", "}", "_",
-    "$", "$a", "=", "1", "x", "中", "〇", "€", "\"", "'", "\"s\"", "'t'", "\"a//b\"", "'/*'", "\"<a href='\"",
-    "\"'>\"", "//", "// 注释", "/*", "*/", "http://a.cn", ":", "<?php", "?>", ">", "“", "”", "‘", "’",
-    "（", "）", "内部ZAV引入SDK(\"db\")", "内部ZAV引入SDK(\"微(信)\")", "内部zav引入sdk('a'，'b.php')", "内部ZAV引入SDK",
+    " ",
+    " ",
+    " ",
+    "  ",
+    "\t",
+    "\r\n",
+    "\r\n",
+    "\n",
+    "\r",
+    "(",
+    ")",
+    ",",
+    "，",
+    "；",
+    ";",
+    "{",
+    "}",
+    "_",
+    "$",
+    "$a",
+    "=",
+    "1",
+    "x",
+    "中",
+    "〇",
+    "€",
+    "\"",
+    "'",
+    "\"s\"",
+    "'t'",
+    "\"a//b\"",
+    "'/*'",
+    "\"<a href='\"",
+    "\"'>\"",
+    "//",
+    "// 注释",
+    "/*",
+    "*/",
+    "http://a.cn",
+    ":",
+    "<?php",
+    "?>",
+    ">",
+    "“",
+    "”",
+    "‘",
+    "’",
+    "（",
+    "）",
+    "内部ZAV引入SDK(\"db\")",
+    "内部ZAV引入SDK(\"微(信)\")",
+    "内部zav引入sdk('a'，'b.php')",
+    "内部ZAV引入SDK",
     "内部ZAV引入SDK x",
-    "[///内部替换替换/！！/1]", "\"[///内部替换替换/！！/2]\"", "$count", "$path", ":", "Ａ", "ａ", "ω", "Ω",
+    "[///内部替换替换/！！/1]",
+    "\"[///内部替换替换/！！/2]\"",
+    "$count",
+    "$path",
+    ":",
+    "Ａ",
+    "ａ",
+    "ω",
+    "Ω",
 };
 
 class Generator {
-public:
+  public:
     explicit Generator(unsigned seed) : rng_(seed) {}
 
     int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
     template <typename T>
-    const T& Pick(const std::vector<T>& v) { return v[Below(static_cast<int>(v.size()))]; }
+    const T& Pick(const std::vector<T>& v) {
+        return v[Below(static_cast<int>(v.size()))];
+    }
 
     std::string Name() {
         std::string name;
@@ -55,10 +114,14 @@ public:
 
     std::string English(const std::vector<std::string>& names) {
         switch (Below(8)) {
-            case 0: return "";
-            case 1: return names.empty() ? "x" : Pick(names);  // an English name that is itself a name
-            case 2: return "内部ZAV引入SDK(\"e\")";
-            case 3: return "f_" + std::to_string(Below(50)) + "()";
+            case 0:
+                return "";
+            case 1:
+                return names.empty() ? "x" : Pick(names);  // an English name that is itself a name
+            case 2:
+                return "内部ZAV引入SDK(\"e\")";
+            case 3:
+                return "f_" + std::to_string(Below(50)) + "()";
             default: {
                 std::string e;
                 const int n = 1 + Below(8);
@@ -92,8 +155,10 @@ public:
     std::string Written(std::string name) {
         if (Below(3) == 0) {
             for (char& c : name) {
-                if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-                else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+                if (c >= 'a' && c <= 'z')
+                    c = static_cast<char>(c - 32);
+                else if (c >= 'A' && c <= 'Z')
+                    c = static_cast<char>(c + 32);
             }
         }
         return name;
@@ -112,7 +177,7 @@ public:
         return text;
     }
 
-private:
+  private:
     std::mt19937 rng_;
     std::vector<std::string> names_;
 };
@@ -138,7 +203,8 @@ TEST(TranslatorDiff, SameTextAndSdkListAsReference) {
             const PhpTranslation plain =
                 reference::TranslateToPhp(program, encoding, reference::KeywordSearch::Compiled);
             ASSERT_EQ(RtGbkToUtf8Text(fast.php), RtGbkToUtf8Text(plain.php))
-                << "seed " << seed << " program " << p << ":\n" << program;
+                << "seed " << seed << " program " << p << ":\n"
+                << program;
             ASSERT_EQ(fast.sdkFolders, plain.sdkFolders) << "seed " << seed << " program " << p;
             ++compared;
         }
@@ -159,7 +225,8 @@ TEST(TranslatorDiff, SameAsReferenceSearchingEachPass) {
             const PhpTranslation plain =
                 reference::TranslateToPhp(program, OutputEncoding::Gbk, reference::KeywordSearch::PerPass);
             ASSERT_EQ(RtGbkToUtf8Text(fast.php), RtGbkToUtf8Text(plain.php))
-                << "seed " << seed << " program " << p << ":\n" << program;
+                << "seed " << seed << " program " << p << ":\n"
+                << program;
             ASSERT_EQ(fast.sdkFolders, plain.sdkFolders) << "seed " << seed << " program " << p;
         }
     }

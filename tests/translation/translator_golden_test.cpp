@@ -41,8 +41,9 @@ std::string SdkLines(const SdkExportList& folders) {
     const Text program = RtGetProgramFolder();
     std::string lines;
     for (const Text& folder : folders) {
-        Text shown = folder.compare(0, program.size(), program) == 0 ? "<program>" + folder.substr(program.size())
-                                                                      : folder;
+        Text shown = folder.compare(0, program.size(), program) == 0
+                         ? "<program>" + folder.substr(program.size())
+                         : folder;
         lines += RtGbkToUtf8Text(shown) + "\n";
     }
     return lines;
@@ -58,7 +59,8 @@ TEST(TranslatorGolden, EveryProgramGivesItsPhp) {
     const bool regenerate = std::getenv("ZAV_REGEN_GOLDEN") != nullptr;
     std::vector<std::filesystem::path> inputs;
     for (const auto& entry : std::filesystem::directory_iterator(kGolden)) {
-        if (entry.path().extension() == ".zh") inputs.push_back(entry.path());
+        if (entry.path().extension() == ".zh")
+            inputs.push_back(entry.path());
     }
     std::sort(inputs.begin(), inputs.end());
     ASSERT_GE(inputs.size(), 10u);

@@ -42,12 +42,14 @@ std::vector<Found> PlainMatches(const TextArray& names, std::string_view text) {
     std::vector<size_t> starts;
     for (size_t p = 0; p < n; p += gbkchar::Length(s + p, n - p)) starts.push_back(p);
     auto boundaryAt = [&](size_t k) {  // the character with index k; past the end counts as one
-        if (k >= starts.size()) return true;
+        if (k >= starts.size())
+            return true;
         const size_t p = starts[k];
         return gbkchar::IsBoundary(info[gbkchar::Code(s + p, gbkchar::Length(s + p, n - p))]);
     };
     std::vector<std::uint16_t> text16;
-    for (size_t p : starts) text16.push_back(gbkchar::Fold(info[gbkchar::Code(s + p, gbkchar::Length(s + p, n - p))]));
+    for (size_t p : starts)
+        text16.push_back(gbkchar::Fold(info[gbkchar::Code(s + p, gbkchar::Length(s + p, n - p))]));
 
     std::vector<std::vector<std::uint16_t>> folded;
     for (const Text& name : names) folded.push_back(Folds(name));
@@ -57,8 +59,10 @@ std::vector<Found> PlainMatches(const TextArray& names, std::string_view text) {
     for (size_t k = 0; k < starts.size(); ++k) {
         if (open) {
             for (const auto& f : folded) {
-                if (f.empty() || k + f.size() > text16.size()) continue;
-                if (!std::equal(f.begin(), f.end(), text16.begin() + k) || !boundaryAt(k + f.size())) continue;
+                if (f.empty() || k + f.size() > text16.size())
+                    continue;
+                if (!std::equal(f.begin(), f.end(), text16.begin() + k) || !boundaryAt(k + f.size()))
+                    continue;
                 const size_t end = k + f.size() < starts.size() ? starts[k + f.size()] : n;
                 found.push_back({starts[k], end});
                 // The next search starts at the closing boundary character,
@@ -78,19 +82,20 @@ std::vector<Found> MatcherMatches(const NameMatcher& matcher, std::string_view t
     NameMatcher::Match m;
     while (scanner.Next(m)) {
         found.push_back({m.begin, m.end});
-        if (m.end >= text.size()) break;
+        if (m.end >= text.size())
+            break;
     }
     return found;
 }
 
 // Pieces of text (UTF-8, converted) and raw bytes.
 const std::vector<std::string> kPieces = {
-    " ", "  ", "(", ")", "$", "_", "{", "}", "@", "a", "Z", "7", "\r\n", "中", "文", "〇", "，", "（", "Ω", "ω",
-    "Ａ", "ａ", "丂", "€", "、", "【",
+    " ",  "  ", "(",  ")",  "$",  "_", "{", "}",  "@",  "a",  "Z", "7",  "\r\n",
+    "中", "文", "〇", "，", "（", "Ω", "ω", "Ａ", "ａ", "丂", "€", "、", "【",
 };
 const std::vector<std::string> kBytes = {
-    "\x80", "\xFF", "\x81", "\xFE", "\xD7\xFA", "\xA1\x40", "\xAA\x40", "\xF8\xA1", "\x81\x7F", "\x81\x30",
-    "\x81\x40", "\xB0\x5F", "\xFE\xFE",
+    "\x80",     "\xFF",     "\x81",     "\xFE",     "\xD7\xFA", "\xA1\x40", "\xAA\x40",
+    "\xF8\xA1", "\x81\x7F", "\x81\x30", "\x81\x40", "\xB0\x5F", "\xFE\xFE",
 };
 const std::vector<std::string> kNameParts = {"中", "文", "Ω", "ａ", "A", "b", "_", "〇", "丂", "x"};
 
@@ -112,9 +117,15 @@ TEST(TranslatorMatcher, SameMatchesAsPlainSearch) {
             const size_t pieces = below(600);
             for (size_t k = 0; k < pieces; ++k) {
                 switch (below(4)) {
-                    case 0: text += names[below(names.size())]; break;
-                    case 1: text += kBytes[below(kBytes.size())]; break;
-                    default: text += Utf8ToGbk(kPieces[below(kPieces.size())]); break;
+                    case 0:
+                        text += names[below(names.size())];
+                        break;
+                    case 1:
+                        text += kBytes[below(kBytes.size())];
+                        break;
+                    default:
+                        text += Utf8ToGbk(kPieces[below(kPieces.size())]);
+                        break;
                 }
             }
             const std::vector<Found> found = MatcherMatches(matcher, text);

@@ -11,13 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 using translator_test::TestCatalogue;
 
@@ -68,9 +68,10 @@ bool HavePhp() {
 }
 
 class TranslatorPhp : public ::testing::TestWithParam<std::string> {
-protected:
+  protected:
     void SetUp() override {
-        if (!HavePhp()) GTEST_SKIP() << "php is not installed (Debian package php-cli)";
+        if (!HavePhp())
+            GTEST_SKIP() << "php is not installed (Debian package php-cli)";
         ASSERT_TRUE(catalogue_.AddDefaultLibrary()) << "build the default library (bin/zav/core.zvl) first";
         catalogue_.Reload();
         site_ = fs::temp_directory_path() / ("zav_php_" + std::to_string(::getpid()) + "_" + GetParam());
@@ -81,7 +82,8 @@ protected:
     }
     void TearDown() override {
         std::error_code ignored;
-        if (!site_.empty()) fs::remove_all(site_, ignored);
+        if (!site_.empty())
+            fs::remove_all(site_, ignored);
     }
 
     TestCatalogue catalogue_;

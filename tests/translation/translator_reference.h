@@ -35,7 +35,8 @@ inline size_t EngineCharLength(std::string_view text, size_t p) {
     const auto b = static_cast<unsigned char>(text[p]);
     if (b >= 0x81 && b <= 0xFE && p + 1 < text.size()) {
         const auto t = static_cast<unsigned char>(text[p + 1]);
-        if (t >= 0x40 && t <= 0xFE && t != 0x7F) return 2;
+        if (t >= 0x40 && t <= 0xFE && t != 0x7F)
+            return 2;
     }
     return 1;
 }
@@ -69,15 +70,18 @@ inline const char* LiteralPattern() {
 inline Text KeywordPattern() {
     Text keys;
     for (const Text& name : gCommandNames) {
-        if (name.empty()) continue;
-        if (!keys.empty()) keys += '|';
+        if (name.empty())
+            continue;
+        if (!keys.empty())
+            keys += '|';
         for (char16_t u : GbkToU16(name)) {
             char buffer[8];
             std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(u));
             keys += buffer;
         }
     }
-    if (keys.empty()) return {};
+    if (keys.empty())
+        return {};
     return "[^A-Za-z0-9\\u4e00-\\u9fa5](" + keys + ")[^A-Za-z0-9\\u4e00-\\u9fa5]";
 }
 
@@ -89,14 +93,16 @@ enum class KeywordSearch { PerPass, Compiled };
 
 // The first match of the keyword pattern in text: byte offsets of its opening
 // boundary character and of its closing one. False when there is none.
-inline bool FirstKeyword(KeywordSearch mode, const Text& pattern, RegexPattern& compiled, std::string_view text,
-                         size_t& openAt, size_t& closeAt) {
+inline bool FirstKeyword(KeywordSearch mode, const Text& pattern, RegexPattern& compiled,
+                         std::string_view text, size_t& openAt, size_t& closeAt) {
     RegexPattern search;
     RegexPattern& regex = mode == KeywordSearch::Compiled ? compiled : search;
     // A new search per pass: pattern and subject set together, every match
     // of the subject listed, the first one taken.
-    if (mode == KeywordSearch::PerPass) search.Compile(pattern, true, true, true);
-    if (regex.Execute(text) < 1) return false;
+    if (mode == KeywordSearch::PerPass)
+        search.Compile(pattern, true, true, true);
+    if (regex.Execute(text) < 1)
+        return false;
     const int start = regex.MatchIndex(1);
     openAt = ByteOffset(text, start);
     closeAt = ByteOffset(text, start + regex.MatchLength(1) - 1);
@@ -113,7 +119,8 @@ inline Text ReplaceNamesInSegment(KeywordSearch mode, const Text& pattern, Regex
         const std::string_view rest = std::string_view(s).substr(c);
         size_t openAt = 0;
         size_t closeAt = 0;
-        if (!FirstKeyword(mode, pattern, compiled, rest, openAt, closeAt)) break;
+        if (!FirstKeyword(mode, pattern, compiled, rest, openAt, closeAt))
+            break;
         openAt += c;
         closeAt += c;
         const size_t nameAt = openAt + EngineCharLength(s, openAt);
@@ -122,7 +129,8 @@ inline Text ReplaceNamesInSegment(KeywordSearch mode, const Text& pattern, Regex
         const Text name = s.substr(nameAt, closeAt - nameAt);
         Text r = name;
         const bool quoted = (open == '"' && close == '"') || (open == '\'' && close == '\'');
-        if (!quoted) r = EnglishNameOf(name, LookupLibraryPath(name));
+        if (!quoted)
+            r = EnglishNameOf(name, LookupLibraryPath(name));
         s = s.substr(0, nameAt) + r + s.substr(closeAt);
         c = nameAt + r.size();
     }
@@ -131,13 +139,16 @@ inline Text ReplaceNamesInSegment(KeywordSearch mode, const Text& pattern, Regex
 
 inline Text ReplaceNames(const Text& t, KeywordSearch mode) {
     const Text pattern = KeywordPattern();
-    if (pattern.empty()) return t;
+    if (pattern.empty())
+        return t;
     RegexPattern compiled;
-    if (mode == KeywordSearch::Compiled) compiled.Compile(pattern, true, false, false);
+    if (mode == KeywordSearch::Compiled)
+        compiled.Compile(pattern, true, false, false);
     Text out;
     size_t at = 0;
     for (const auto& [b, e] : MatchRanges(LiteralPattern(), t)) {
-        if (e - b <= 2) continue;  // an empty literal protects nothing
+        if (e - b <= 2)
+            continue;  // an empty literal protects nothing
         out += ReplaceNamesInSegment(mode, pattern, compiled, std::string_view(t).substr(at, b + 1 - at));
         out += t.substr(b + 1, e - 1 - (b + 1));
         at = e - 1;
@@ -151,7 +162,8 @@ inline Text EndStatement(const Text& line) {
     const auto literals = MatchRanges(LiteralPattern(), line);
     auto inLiteral = [&](size_t p) {
         for (const auto& [b, e] : literals) {
-            if (p >= b && p < e) return true;
+            if (p >= b && p < e)
+                return true;
         }
         return false;
     };
@@ -161,7 +173,8 @@ inline Text EndStatement(const Text& line) {
     auto charBefore = [&](size_t p, int back) -> int {  // single-byte character or -1
         size_t k = 0;
         while (k < starts.size() && starts[k] < p) ++k;
-        if (k < static_cast<size_t>(back)) return -1;
+        if (k < static_cast<size_t>(back))
+            return -1;
         const size_t at = starts[k - back];
         const size_t next = k - back + 1 < starts.size() ? starts[k - back + 1] : line.size();
         return next - at == 1 ? static_cast<unsigned char>(line[at]) : -1;
@@ -174,7 +187,8 @@ inline Text EndStatement(const Text& line) {
     size_t comment = line.size();
     std::vector<size_t> skipped;
     for (const auto& [b, e] : MatchRanges("//", line)) {
-        if (inLiteral(b)) continue;
+        if (inLiteral(b))
+            continue;
         bool onlyBlanks = true;
         for (size_t k = 0; k < b; ++k) onlyBlanks = onlyBlanks && IsBlankByte(line[k]);
         if (onlyBlanks || (charBefore(b, 1) == ':' && schemeChar(charBefore(b, 2)))) {
@@ -186,25 +200,31 @@ inline Text EndStatement(const Text& line) {
     }
     auto firstOutside = [&](const char* pattern, size_t limit) {
         for (const auto& [b, e] : MatchRanges(pattern, line)) {
-            if (inLiteral(b)) continue;
+            if (inLiteral(b))
+                continue;
             bool inSkipped = false;
             for (size_t k : skipped) inSkipped = inSkipped || b == k + 1;
-            if (inSkipped) continue;
+            if (inSkipped)
+                continue;
             return b + 2 <= limit ? b : line.size() + 1;
         }
         return line.size() + 1;
     };
     size_t cut = comment;
     const size_t open = firstOutside("/\\*", cut);
-    if (open <= line.size() && open < comment) cut = open;
+    if (open <= line.size() && open < comment)
+        cut = open;
     const size_t close = firstOutside("\\*/", cut);
-    if (close <= line.size()) cut = close;
+    if (close <= line.size())
+        cut = close;
 
     Text code;
     for (size_t k = 0; k < cut; ++k) {
-        if (!IsBlankByte(line[k])) code += line[k];
+        if (!IsBlankByte(line[k]))
+            code += line[k];
     }
-    if (code.empty() || RtToLower(code) == "<?php" || code == "?>") return line;
+    if (code.empty() || RtToLower(code) == "<?php" || code == "?>")
+        return line;
     // LAST: step through CODE as the text operations do.
     size_t last = 0;
     for (size_t q = 0; q < code.size();) {
@@ -214,10 +234,13 @@ inline Text EndStatement(const Text& line) {
     const Text lastChar = code.substr(last);
     size_t place = 0;
     for (size_t counted = 0; counted < code.size(); ++place) {
-        if (!IsBlankByte(line[place])) ++counted;
+        if (!IsBlankByte(line[place]))
+            ++counted;
     }
-    if (lastChar == "_") return line.substr(0, place - 1) + line.substr(place);
-    if (lastChar == "{" || lastChar == "}" || lastChar == ";" || lastChar == ">") return line;
+    if (lastChar == "_")
+        return line.substr(0, place - 1) + line.substr(place);
+    if (lastChar == "{" || lastChar == "}" || lastChar == ";" || lastChar == ">")
+        return line;
     return line.substr(0, place) + ";" + line.substr(place);
 }
 
@@ -225,11 +248,13 @@ inline Text AddStatementEnds(const Text& t) {
     TextArray lines = RtSplitText(t, "\r\n");
     bool any = false;
     for (Text& line : lines) {
-        if (line.empty()) continue;
+        if (line.empty())
+            continue;
         any = true;
         line = EndStatement(line);
     }
-    if (!any) return t;
+    if (!any)
+        return t;
     Text out;
     for (size_t k = 0; k < lines.size(); ++k) out += (k ? "\r\n" : "") + lines[k];
     return out;
@@ -242,7 +267,8 @@ inline Text ExpandSdkReferences(Text t, OutputEncoding encoding, TextArray& fold
     size_t p = 0;
     for (;;) {
         const std::string_view rest0 = std::string_view(t).substr(p);
-        if (reference.Execute(rest0) < 1) break;
+        if (reference.Execute(rest0) < 1)
+            break;
         const int start = reference.MatchIndex(1);
         const size_t at = p + ByteOffset(rest0, start);
         const size_t after = at + ByteOffset(std::string_view(t).substr(at), 10);
@@ -260,18 +286,23 @@ inline Text ExpandSdkReferences(Text t, OutputEncoding encoding, TextArray& fold
             for (size_t k = open; k < rest.size() && close == Text::npos; ++k) {
                 bool quoted = false;
                 for (const auto& [b, e] : literals) quoted = quoted || (k >= b && k < e);
-                if (quoted) continue;
-                if (rest[k] == '(') ++depth;
-                if (rest[k] == ')' && --depth == 0) close = k;
+                if (quoted)
+                    continue;
+                if (rest[k] == '(')
+                    ++depth;
+                if (rest[k] == ')' && --depth == 0)
+                    close = k;
             }
             if (close != Text::npos) {
                 argEnd = end = close + 1;
                 size_t k = end;
                 while (k < rest.size() && (rest[k] == ' ' || rest[k] == '\t')) ++k;
-                if (k < rest.size() && rest[k] == ';') end = k + 1;
+                if (k < rest.size() && rest[k] == ';')
+                    end = k + 1;
                 bool blanks = true;
                 for (size_t q = end; q < rest.size(); ++q) blanks = blanks && IsBlankByte(rest[q]);
-                if (blanks) end = rest.size();
+                if (blanks)
+                    end = rest.size();
             }
         }
         Text arg = rest.substr(0, argEnd);
@@ -288,8 +319,7 @@ inline Text ExpandSdkReferences(Text t, OutputEncoding encoding, TextArray& fold
             name = search.SubMatch(1, 1);
         }
         folders.push_back(RtGetProgramFolder() + "/zav/SDK/" + name);
-        const Text include =
-            "include \"SDK/" + name + (file.empty() ? entry : "/" + file) + "\";\r\n";
+        const Text include = "include \"SDK/" + name + (file.empty() ? entry : "/" + file) + "\";\r\n";
         t = t.substr(0, at) + include + t.substr(after + end);
         p = at + include.size();
     }

@@ -64,7 +64,7 @@ std::vector<Library> TestLibraries() {
 }
 
 class TranslatorTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         catalogue_ = std::make_unique<TestCatalogue>();
         catalogue_->Load(TestLibraries());
@@ -98,8 +98,8 @@ TEST_F(TranslatorTest, NamesAtTheEndsAndBetweenBoundaries) {
         {"输出中", "输出中;"},
         {"输出,输出", "echo,echo;"},
         {"输出(输出)", "echo(echo);"},
-        {"〇输出〇", "〇echo〇;"},      // 〇 lies outside the common ideographs
-        {"Ｘ输出ｘ", "Ｘechoｘ;"},      // full-width letters are boundaries
+        {"〇输出〇", "〇echo〇;"},  // 〇 lies outside the common ideographs
+        {"Ｘ输出ｘ", "Ｘechoｘ;"},  // full-width letters are boundaries
     });
 }
 
@@ -109,12 +109,12 @@ TEST_F(TranslatorTest, QuotedNamesAndLiteralsStay) {
         {"'输出'", "'输出';"},
         {"\"a 输出 b\"", "\"a 输出 b\";"},
         {"输出 \"输出\"", "echo \"输出\";"},
-        {"\"输出'", "\"echo';"},                 // unequal quotes
-        {"'a'输出'b'", "'a'输出'b';"},           // between a literal's close and the next's open
+        {"\"输出'", "\"echo';"},        // unequal quotes
+        {"'a'输出'b'", "'a'输出'b';"},  // between a literal's close and the next's open
         {"\"x\" 输出 \"y\"", "\"x\" echo \"y\";"},
         {"\"<a href='\" . 输出 . \"'>\"", "\"<a href='\" . echo . \"'>\";"},
-        {"\"输出", "\"echo;"},                   // no closing quote: no literal
-        {"\"\"输出\"\"", "\"\"输出\"\";"},       // empty literals keep their quotes beside the name
+        {"\"输出", "\"echo;"},              // no closing quote: no literal
+        {"\"\"输出\"\"", "\"\"输出\"\";"},  // empty literals keep their quotes beside the name
     });
 }
 
@@ -125,13 +125,13 @@ TEST_F(TranslatorTest, LetterCaseAndChoiceAmongNames) {
         {"str", "str_len;"},  // the inserted English name is not searched again
         {"str str", "str_len str_len;"},
         {"输出行", "echo_line;"},
-        {"甲_乙", "jia_乙;"},        // the first name in list order that fits wins
+        {"甲_乙", "jia_乙;"},  // the first name in list order that fits wins
         {"丙_丁", "bingding;"},
         {"全角Ａ", "fw;"},
         // The search folds the full-width letter; the library lookup folds
         // ASCII only, finds nothing, and the name is removed.
         {"x 全角ａ y", "x  y;"},
-        {"无名 x", " x;"},           // a command without English name is removed
+        {"无名 x", " x;"},  // a command without English name is removed
     });
 }
 
@@ -159,7 +159,8 @@ TEST(TranslatorLibraries, KeptAnswersFollowTheLibrariesOnSeveralThreads) {
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&] {
             for (int k = 0; k < 50; ++k) {
-                if (U(TranslateToPhp(source, OutputEncoding::Gbk).php) != expected) ++failures;
+                if (U(TranslateToPhp(source, OutputEncoding::Gbk).php) != expected)
+                    ++failures;
             }
         });
     }
@@ -461,12 +462,14 @@ TEST(NameMatcher, BoundaryCharactersByCodePoint) {
     int checked = 0;
     for (unsigned code = 0; code < 0x10000; ++code) {
         const bool twoBytes = code >= 0x8140;
-        if (!twoBytes && code > 0x80) continue;
-        if (twoBytes && ((code & 0xFF) < 0x40 || (code & 0xFF) == 0x7F || (code & 0xFF) == 0xFF ||
-                         (code >> 8) == 0xFF)) {
+        if (!twoBytes && code > 0x80)
+            continue;
+        if (twoBytes &&
+            ((code & 0xFF) < 0x40 || (code & 0xFF) == 0x7F || (code & 0xFF) == 0xFF || (code >> 8) == 0xFF)) {
             continue;
         }
-        std::string bytes = twoBytes ? std::string{char(code >> 8), char(code & 0xFF)} : std::string(1, char(code));
+        std::string bytes =
+            twoBytes ? std::string{char(code >> 8), char(code & 0xFF)} : std::string(1, char(code));
         const std::u16string u = GbkToU16(bytes);
         ASSERT_EQ(u.size(), 1u);
         const char16_t c = u[0];
