@@ -58,12 +58,13 @@ size_t FindByte(const Byte* s, size_t from, size_t n, Byte a, Byte b, Byte c) {
     return n;
 }
 
-// Whether a[0, la) equals b[0, lb); both names lie in a text ending at limit.
-bool SameBytes(const char* a, const char* b, size_t la, size_t lb, const char* limit) {
+// Whether the name a[0, la) equals b[0, lb); the texts they lie in end at
+// aLimit and bLimit, so short names are compared with two 16-byte loads.
+bool SameName(const char* a, size_t la, const char* aLimit, const char* b, size_t lb, const char* bLimit) {
     if (la != lb)
         return false;
-    if (la <= 16 && a + 16 <= limit && b + 16 <= limit) {
-        // Two 16-byte loads, the bytes past the names masked off.
+    if (la <= 16 && a + 16 <= aLimit && b + 16 <= bLimit) {
+        // The bytes past the names are masked off.
         std::uint64_t a0, a1, b0, b1;
         std::memcpy(&a0, a, 8);
         std::memcpy(&a1, a + 8, 8);
@@ -76,21 +77,9 @@ bool SameBytes(const char* a, const char* b, size_t la, size_t lb, const char* l
     return std::memcmp(a, b, la) == 0;
 }
 
-// The same for two names in different texts, ending at aLimit and bLimit.
-bool SameName(const char* a, size_t la, const char* aLimit, const char* b, size_t lb, const char* bLimit) {
-    if (la != lb)
-        return false;
-    if (la <= 16 && a + 16 <= aLimit && b + 16 <= bLimit) {
-        std::uint64_t a0, a1, b0, b1;
-        std::memcpy(&a0, a, 8);
-        std::memcpy(&a1, a + 8, 8);
-        std::memcpy(&b0, b, 8);
-        std::memcpy(&b1, b + 8, 8);
-        const std::uint64_t m0 = la >= 8 ? ~0ull : (1ull << (8 * la)) - 1;
-        const std::uint64_t m1 = la >= 16 ? ~0ull : la <= 8 ? 0 : (1ull << (8 * (la - 8))) - 1;
-        return (((a0 ^ b0) & m0) | ((a1 ^ b1) & m1)) == 0;
-    }
-    return std::memcmp(a, b, la) == 0;
+// The same for two names that lie in one text ending at limit.
+bool SameBytes(const char* a, const char* b, size_t la, size_t lb, const char* limit) {
+    return SameName(a, la, limit, b, lb, limit);
 }
 
 // The output of a pass, written in many short pieces: it always keeps 16
