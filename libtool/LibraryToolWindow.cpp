@@ -368,13 +368,17 @@ void LibraryToolWindow::OnEnglishNameBoxLostFocus() {
 
 // --- files ---
 
-void LibraryToolWindow::OnPackButton() {
+bool LibraryToolWindow::AskSaveFileName(const char* extension, const Text& filter) {
     fileDialog_.Kind = 1;
-    fileDialog_.DefaultExtension = "zvl";
+    fileDialog_.DefaultExtension = extension;
     fileDialog_.Title = GBK("保存库文件");
     fileDialog_.InitialFolder = RtSpecialFolder(3);
-    fileDialog_.Filter = GBK("ZAV库文件（*.zvl）|*.zvl");
-    if (!RtShowFileDialog(fileDialog_, this) || fileDialog_.FileName.empty()) {
+    fileDialog_.Filter = filter;
+    return RtShowFileDialog(fileDialog_, this) && !fileDialog_.FileName.empty();
+}
+
+void LibraryToolWindow::OnPackButton() {
+    if (!AskSaveFileName("zvl", GBK("ZAV库文件（*.zvl）|*.zvl"))) {
         return;
     }
     TextArray categories;
@@ -413,12 +417,7 @@ bool LibraryToolWindow::IsModified() const {
 }
 
 bool LibraryToolWindow::SaveThroughDialog() {
-    fileDialog_.Kind = 1;
-    fileDialog_.DefaultExtension = "zva";
-    fileDialog_.Title = GBK("保存库文件");
-    fileDialog_.InitialFolder = RtSpecialFolder(3);
-    fileDialog_.Filter = GBK("ZAV库文件（*.zva）|*.zva");
-    if (!RtShowFileDialog(fileDialog_, this) || fileDialog_.FileName.empty()) {
+    if (!AskSaveFileName("zva", GBK("ZAV库文件（*.zva）|*.zva"))) {
         return false;
     }
     const Bytes bytes = SaveProjectText(CurrentProject());

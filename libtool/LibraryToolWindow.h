@@ -78,6 +78,9 @@ class LibraryToolWindow : public QWidget {
     // Runs the lost-focus handling of the box that has the focus, if any.
     void FlushFocusedBox();
     bool SaveThroughDialog();
+    // The save dialog with the tool's settings for one file type; true with a
+    // file name chosen.
+    bool AskSaveFileName(const char* extension, const Text& filter);
     LibraryProject CurrentProject() const;
     void MarkUnmodified();
 
