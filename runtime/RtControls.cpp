@@ -1,7 +1,5 @@
 #include "RtControls.h"
 
-#include "RtFiles.h"
-
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QGroupBox>
@@ -12,14 +10,6 @@
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTextEdit>
-
-QString RtQString(std::string_view gbk) {
-    return QString::fromStdString(RtGbkToUtf8Text(gbk));
-}
-
-Text RtFromQString(const QString& text) {
-    return RtUtf8ToGbkText(text.toStdString());
-}
 
 namespace {
 

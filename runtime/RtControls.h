@@ -8,16 +8,12 @@
 // ignores writes. User-interface thread only.
 #pragma once
 
+#include "RtQtText.h"
 #include "RtText.h"
 
 class QComboBox;
 class QListWidget;
 class QWidget;
-class QString;
-
-// --- texts of the widgets ---
-QString RtQString(std::string_view gbk);
-Text RtFromQString(const QString& text);
 
 // --- combo box ---
 void RtComboClear(QComboBox* box);

@@ -1,6 +1,6 @@
 #include "RtDialogs.h"
 
-#include "RtFiles.h"
+#include "RtQtText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,13 +16,6 @@
 #include <optional>
 
 namespace {
-
-QString Q(std::string_view gbk) {
-    return QString::fromStdString(RtGbkToUtf8Text(gbk));
-}
-Text G(const QString& s) {
-    return RtUtf8ToGbkText(s.toStdString());
-}
 
 struct Answer {
     RtDialogKind kind = RtDialogKind::MessageBox;
@@ -93,7 +86,7 @@ bool HaveApplication() {
 // "desc|pattern|desc|pattern" -> Qt's "desc (pattern pattern)" entries.
 QStringList QtFilters(std::string_view filter) {
     QStringList out;
-    const QStringList parts = Q(filter).split(QLatin1Char('|'));
+    const QStringList parts = RtQString(filter).split(QLatin1Char('|'));
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts[i + 1];
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
@@ -121,8 +114,8 @@ int RtMessageBox(std::string_view text, int flags, std::string_view title, QWidg
         return CancelValueOf(flags);
     }
     QMessageBox box(owner);
-    box.setWindowTitle(Q(title));
-    box.setText(Q(text));
+    box.setWindowTitle(RtQString(title));
+    box.setText(RtQString(text));
     switch (flags & 0xF0) {
         case 16:
             box.setIcon(QMessageBox::Critical);
@@ -200,12 +193,12 @@ bool RtInputBox(std::string_view prompt, std::string_view title, std::string_vie
         return false;
     }
     bool ok = false;
-    const QString entered =
-        QInputDialog::getText(owner, Q(title), Q(prompt), QLineEdit::Normal, Q(initialText), &ok);
+    const QString entered = QInputDialog::getText(owner, RtQString(title), RtQString(prompt),
+                                                  QLineEdit::Normal, RtQString(initialText), &ok);
     if (!ok) {
         return false;
     }
-    text = G(entered);
+    text = RtFromQString(entered);
     return true;
 }
 
@@ -229,7 +222,7 @@ bool RtShowFileDialog(RtFileDialog& dialog, QWidget* owner) {
     if (!HaveApplication()) {
         return false;
     }
-    QFileDialog fd(owner, Q(dialog.Title));
+    QFileDialog fd(owner, RtQString(dialog.Title));
     fd.setOption(QFileDialog::DontUseNativeDialog, true);
     fd.setAcceptMode(dialog.Kind == 1 ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     fd.setFileMode(dialog.Kind == 1 ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -238,18 +231,18 @@ bool RtShowFileDialog(RtFileDialog& dialog, QWidget* owner) {
         fd.setNameFilters(filters);
     }
     if (!dialog.InitialFolder.empty()) {
-        fd.setDirectory(Q(dialog.InitialFolder));
+        fd.setDirectory(RtQString(dialog.InitialFolder));
     }
     if (!dialog.DefaultExtension.empty()) {
-        fd.setDefaultSuffix(Q(dialog.DefaultExtension));
+        fd.setDefaultSuffix(RtQString(dialog.DefaultExtension));
     }
     if (!dialog.FileName.empty()) {
-        fd.selectFile(Q(dialog.FileName));
+        fd.selectFile(RtQString(dialog.FileName));
     }
     if (fd.exec() != QDialog::Accepted || fd.selectedFiles().isEmpty()) {
         return false;
     }
-    dialog.FileName = G(fd.selectedFiles().first());
+    dialog.FileName = RtFromQString(fd.selectedFiles().first());
     return true;
 }
 
@@ -265,14 +258,14 @@ bool RtPopupMenu(QWidget* window, QMenu* menu) {
             captions << a->text();
         }
     }
-    record.text = G(captions.join(QLatin1Char('\n')));
-    record.title = G(menu->title());
+    record.text = RtFromQString(captions.join(QLatin1Char('\n')));
+    record.title = RtFromQString(menu->title());
     std::optional<Answer> answer;
     if (Hooked(record, answer)) {
         if (!answer || answer->text.empty()) {
             return false;
         }
-        const QString wanted = Q(answer->text);
+        const QString wanted = RtQString(answer->text);
         for (QAction* a : menu->actions()) {
             if (!a->isVisible() || !a->isEnabled() || a->isSeparator()) {
                 continue;

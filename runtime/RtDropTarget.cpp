@@ -1,6 +1,6 @@
 #include "RtDropTarget.h"
 
-#include "RtFiles.h"
+#include "RtQtText.h"
 
 #include <QAbstractScrollArea>
 #include <QDragEnterEvent>
@@ -62,7 +62,7 @@ struct RtDropTarget::Impl : public QObject {
 
     void Deliver(const QString& path) {
         if (owner_.onFileDropped && !path.isEmpty()) {
-            owner_.onFileDropped(RtUtf8ToGbkText(path.toStdString()));
+            owner_.onFileDropped(RtFromQString(path));
         }
     }
 

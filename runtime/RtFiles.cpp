@@ -25,7 +25,7 @@ std::optional<std::string> FsPath(std::string_view path) {
     if (path.empty() || path.find('\0') != std::string_view::npos) {
         return std::nullopt;
     }
-    return RtConvertCodeSet("UTF-8", "CP936", path, true);
+    return RtGbkToUtf8Strict(path);
 }
 
 struct Enumeration {
@@ -53,14 +53,6 @@ std::string LowerAscii(std::string s) {
 }
 
 }  // namespace
-
-std::string RtGbkToUtf8Text(std::string_view gbk) {
-    return RtConvertCodeSet("UTF-8", "CP936", gbk, false).value_or(std::string());
-}
-
-Text RtUtf8ToGbkText(std::string_view utf8) {
-    return RtConvertCodeSet("CP936", "UTF-8", utf8, false).value_or(std::string());
-}
 
 Bytes RtReadFile(std::string_view path, size_t maxBytes) {
     Bytes out;
@@ -241,8 +233,7 @@ TextArray RtListFolder(std::string_view folder, std::string_view mask, int attri
         }
         dirPath = *fs;
     }
-    const auto fsMask =
-        mask.empty() ? std::optional<std::string>("*") : RtConvertCodeSet("UTF-8", "CP936", mask, true);
+    const auto fsMask = mask.empty() ? std::optional<std::string>("*") : RtGbkToUtf8Strict(mask);
     if (!fsMask) {
         return result;
     }
@@ -269,7 +260,7 @@ TextArray RtListFolder(std::string_view folder, std::string_view mask, int attri
         if (!MatchMask(LowerAscii(*fsMask), LowerAscii(name))) {
             continue;
         }
-        const auto gbk = RtConvertCodeSet("CP936", "UTF-8", name, true);
+        const auto gbk = RtUtf8ToGbkStrict(name);
         if (!gbk) {
             continue;  // a name this system cannot spell
         }

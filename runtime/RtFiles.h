@@ -9,6 +9,7 @@
 // enumeration belongs to the thread that started it.
 #pragma once
 
+#include "RtCodeSet.h"  // the conversions of paths: RtGbkToUtf8Text, RtUtf8ToGbkText
 #include "RtText.h"
 
 #include <cstddef>
@@ -52,8 +53,3 @@ Text RtFindFile();
 void RtFindClose();
 // The same listing in one call.
 TextArray RtListFolder(std::string_view folder, std::string_view mask, int attributes = 0);
-
-// --- encodings of paths and of the widgets' texts ---
-// GBK -> UTF-8 and back. Characters without a form in the target become "?".
-std::string RtGbkToUtf8Text(std::string_view gbk);
-Text RtUtf8ToGbkText(std::string_view utf8);

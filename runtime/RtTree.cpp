@@ -1,6 +1,6 @@
 #include "RtTree.h"
 
-#include "RtFiles.h"
+#include "RtQtText.h"
 
 #include <QHash>
 #include <QIcon>
@@ -376,7 +376,7 @@ class TreeBinding : public QObject, public RtTreeObserver {
     };
 
     void ApplyData(QTreeWidgetItem* row, const RtTreeItem& data) {
-        row->setText(0, QString::fromStdString(RtGbkToUtf8Text(data.text)));
+        row->setText(0, RtQString(data.text));
         if (images_.empty()) {
             return;
         }

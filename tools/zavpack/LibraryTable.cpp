@@ -18,7 +18,7 @@ struct Line {
 
 // Strict UTF-8 to GBK: nullopt for invalid UTF-8 or a character without a GBK form.
 std::optional<Text> ToGbk(std::string_view utf8) {
-    return RtConvertCodeSet("CP936", "UTF-8", utf8, true);
+    return RtUtf8ToGbkStrict(utf8);
 }
 
 struct Field {
