@@ -2,6 +2,7 @@
 
 #include "RtCodeSet.h"
 
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QString>
 
@@ -14,7 +15,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <new>
 #include <optional>
 
@@ -106,13 +106,25 @@ bool RtWriteFile(std::string_view path, std::string_view bytes) {
     if (!fs) {
         return false;
     }
-    FILE* f = std::fopen(fs->c_str(), "wb");
-    if (!f) {
+    // A device, pipe or folder is never replaced by a file.
+    struct stat st {};
+    if (stat(fs->c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         return false;
     }
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = (std::fclose(f) == 0) && ok;
-    return ok;
+    // Written beside the target and put in its place only when complete, so
+    // that a failed write keeps the old file.
+    QSaveFile file(QString::fromStdString(*fs));
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    // Every byte must have reached the file before commit(): when the disk
+    // fills during commit's own final flush, it still installs the cut file.
+    const auto size = static_cast<qint64>(bytes.size());
+    if ((size > 0 && file.write(bytes.data(), size) != size) || !file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 bool RtWriteFile(std::string_view path, const Bytes& bytes) {

@@ -19,8 +19,11 @@
 // a regular file (a pipe or device) or when it holds more than maxBytes, in
 // which case nothing is read.
 Bytes RtReadFile(std::string_view path, size_t maxBytes = SIZE_MAX);
-// Creates or truncates the file and writes the bytes (an empty byte set leaves
-// a file of zero bytes). False when the file cannot be written.
+// Creates or replaces the file with the bytes (an empty byte set leaves a file
+// of zero bytes). The bytes go to a new file in the same folder that takes the
+// old one's place only when all of them are written: on failure (false) the
+// old file is as it was. An existing file keeps its permissions; a device,
+// pipe or folder at the path is refused.
 bool RtWriteFile(std::string_view path, const Bytes& bytes);
 bool RtWriteFile(std::string_view path, std::string_view bytes);
 

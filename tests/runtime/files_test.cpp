@@ -4,11 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -71,6 +77,125 @@ TEST_F(FilesTest, PipesAndDevicesAreNotReadAsFiles) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_TRUE(RtReadFile(fifo).empty());
     EXPECT_TRUE(RtReadFile("/dev/zero", 1u << 20).empty());
+}
+
+// Runs f in a child process and gives its exit status (-1 when it died).
+int InChild(const std::function<int()>& f) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        _exit(f());
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) {
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Root writes into read-only folders; without these capabilities it obeys
+// the permission bits like anyone else. False when they cannot be dropped.
+bool DropFileAccessOverride() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (syscall(SYS_capget, &header, data) != 0) {
+        return false;
+    }
+    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+        data[cap / 32].effective &= ~(1u << (cap % 32));
+    }
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+class WriteFailureTest : public FilesTest {
+  protected:
+    void SetUp() override {
+        FilesTest::SetUp();
+        path_ = dir_ + "/lib.zvl";
+        ASSERT_TRUE(RtWriteFile(path_, Text("the old library")));
+    }
+    // The old file is whole and nothing was left beside it.
+    void ExpectOldFileKept() {
+        EXPECT_EQ(RtReadFile(path_), RtToBytes("the old library"));
+        EXPECT_EQ(RtListFolder(dir_ + "/", "*"), (TextArray{"lib.zvl"}));
+    }
+    Text path_;
+};
+
+TEST_F(WriteFailureTest, AFileSizeLimitKeepsTheOldFile) {
+    struct Case {
+        size_t size;
+        rlim_t limit;
+    };
+    // Small enough to sit in the write buffer until the final flush; larger
+    // than the buffer, written at once.
+    for (const Case c : {Case{10000, 4096}, Case{1 << 20, 65536}, Case{4097, 4096}}) {
+        const int status = InChild([&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{c.limit, c.limit};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+                return 2;
+            }
+            return RtWriteFile(path_, Bytes(c.size, 'x')) ? 0 : 1;
+        });
+        EXPECT_EQ(status, 1) << c.size;
+        ExpectOldFileKept();
+    }
+    // Within the limit the write succeeds.
+    EXPECT_EQ(InChild([&] {
+                  const rlimit limit{4096, 4096};
+                  setrlimit(RLIMIT_FSIZE, &limit);
+                  return RtWriteFile(path_, Bytes(4096, 'y')) ? 0 : 1;
+              }),
+              0);
+    EXPECT_EQ(RtReadFile(path_), Bytes(4096, 'y'));
+}
+
+TEST_F(WriteFailureTest, AReadOnlyFolderKeepsTheOldFile) {
+    ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
+    const int status = InChild([&] {
+        if (geteuid() == 0 && !DropFileAccessOverride()) {
+            return 2;
+        }
+        return RtWriteFile(path_, Text("new")) ? 0 : 1;
+    });
+    chmod(dir_.c_str(), 0755);
+    if (status == 2) {
+        GTEST_SKIP() << "running as root and the file-access capabilities cannot be dropped";
+    }
+    EXPECT_EQ(status, 1);
+    ExpectOldFileKept();
+}
+
+TEST_F(FilesTest, WritingReplacesTheWholeFileAndKeepsItsPermissions) {
+    const Text path = dir_ + "/a.zva";
+    ASSERT_TRUE(RtWriteFile(path, Bytes(100000, 'a')));
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    ASSERT_TRUE(RtWriteFile(path, Text("short")));
+    EXPECT_EQ(RtReadFile(path), RtToBytes("short"));
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(RtListFolder(dir_ + "/", "*"), (TextArray{"a.zva"}));
+    // A new file gets the usual permissions, not those of a temporary file.
+    const mode_t mask = umask(0022);
+    ASSERT_TRUE(RtWriteFile(dir_ + "/new.zva", Text("n")));
+    umask(mask);
+    ASSERT_EQ(stat((dir_ + "/new.zva").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST_F(FilesTest, DevicesPipesAndFoldersAreNotReplaced) {
+    const Text fifo = dir_ + "/pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_TRUE(RtCreateFolder(dir_ + "/folder"));
+    for (const Text& path : {fifo, dir_ + "/folder", Text("/dev/null")}) {
+        EXPECT_FALSE(RtWriteFile(path, Text("x"))) << path;
+    }
+    struct stat st {};
+    ASSERT_EQ(stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    ASSERT_EQ(stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(FilesTest, GbkPathsReachTheFileSystemAsUtf8) {
