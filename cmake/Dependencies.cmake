@@ -1,7 +1,7 @@
 # Every external library, found once and exposed as an imported target.
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
-find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets)
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network)
 set(CMAKE_AUTOMOC OFF)
 
 pkg_check_modules(PCRE2_16 REQUIRED IMPORTED_TARGET libpcre2-16)
@@ -29,6 +29,8 @@ set_target_properties(zav::qscintilla PROPERTIES IMPORTED_LOCATION ${QSCINTILLA_
 
 if(NOT ZAV_FUZZ)
   find_package(GTest REQUIRED)
+  # The tests' HTTPS server and its certificates.
+  find_package(OpenSSL REQUIRED)
   if(ZAV_BENCH)
     find_package(benchmark REQUIRED)
   endif()

@@ -281,3 +281,16 @@ std::optional<std::string> RtUtf8ToGbkStrict(std::string_view utf8) {
     const std::optional<std::u16string> wide = RtUtf8ToUtf16Strict(utf8);
     return wide ? RtUtf16ToGbkStrict(*wide) : std::nullopt;
 }
+
+std::optional<std::u16string> RtCharsetToUtf16(const char* charset, std::string_view bytes) {
+    const iconv_t cd = iconv_open(kUtf16CodeSet, charset);
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        return std::nullopt;
+    }
+    auto skipBad = [](const char*, size_t) -> size_t { return 1; };
+    std::optional<std::u16string> out =
+        RunIconv<std::u16string>(cd, bytes, bytes.size() + 8, false, skipBad,
+                                 {reinterpret_cast<const char*>(&kReplacement), sizeof kReplacement});
+    iconv_close(cd);
+    return out;
+}

@@ -40,3 +40,9 @@ std::string RtGbkToUtf8Text(std::string_view gbk);
 std::optional<std::string> RtGbkToUtf8Strict(std::string_view gbk);
 std::string RtUtf8ToGbkText(std::string_view utf8);
 std::optional<std::string> RtUtf8ToGbkStrict(std::string_view utf8);
+
+// --- any code set -> UTF-16 ---
+// Decodes bytes of a code set that iconv knows by this name (such as the
+// charset a web page declares); each byte that does not decode gives U+FFFD.
+// nullopt when iconv does not know the name.
+std::optional<std::u16string> RtCharsetToUtf16(const char* charset, std::string_view bytes);

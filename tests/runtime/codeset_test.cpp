@@ -124,4 +124,14 @@ TEST(CodeSetTest, QtStringsUseTheSameRules) {
     EXPECT_EQ(RtFromQStringStrict(QString()), "");
 }
 
+TEST(CodeSetTest, NamedCharsetToUtf16) {
+    EXPECT_EQ(RtCharsetToUtf16("utf-8", "\xE4\xB8\xAD"), u"\u4E2D");
+    EXPECT_EQ(RtCharsetToUtf16("big5", "\xA4\xA4"), u"\u4E2D");
+    EXPECT_EQ(RtCharsetToUtf16("ISO-8859-1", "\xE9"), u"\u00E9");
+    // A bad byte gives one replacement and decoding goes on; zero bytes stay.
+    EXPECT_EQ(RtCharsetToUtf16("GBK", S({0x81, 0x20, 0, 'a'})), std::u16string(u"\uFFFD \0a", 4));
+    EXPECT_EQ(RtCharsetToUtf16("utf-8", ""), u"");
+    EXPECT_FALSE(RtCharsetToUtf16("no-such-charset", "a"));
+}
+
 }  // namespace

@@ -1,0 +1,6 @@
+find_program(ZAV_CURL_PROGRAM curl)
+if(ZAV_CURL_PROGRAM)
+  zav_bench(http LIBS foundation OpenSSL::SSL OpenSSL::Crypto)
+  target_include_directories(bench_http PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+  target_compile_definitions(bench_http PRIVATE ZAV_CURL_PROGRAM="${ZAV_CURL_PROGRAM}")
+endif()
