@@ -35,24 +35,25 @@ bool IsSchemeChar(unsigned c) {
            c == '-' || c == '.';
 }
 
-// The first of s[from, n) that is one of the three bytes; n when none.
-size_t FindByte(const Byte* s, size_t from, size_t n, Byte a, Byte b, Byte c) {
+// The first of s[from, n) that is one of the four bytes; n when none.
+size_t FindByte(const Byte* s, size_t from, size_t n, Byte a, Byte b, Byte c, Byte d) {
     size_t i = from;
 #if defined(__SSE2__)
     const __m128i va = _mm_set1_epi8(static_cast<char>(a));
     const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
     const __m128i vc = _mm_set1_epi8(static_cast<char>(c));
+    const __m128i vd = _mm_set1_epi8(static_cast<char>(d));
     for (; i + 16 <= n; i += 16) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const __m128i hit =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)), _mm_cmpeq_epi8(x, vc));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)),
+                                         _mm_or_si128(_mm_cmpeq_epi8(x, vc), _mm_cmpeq_epi8(x, vd)));
         const int mask = _mm_movemask_epi8(hit);
         if (mask != 0)
             return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
     }
 #endif
     for (; i < n; ++i) {
-        if (s[i] == a || s[i] == b || s[i] == c)
+        if (s[i] == a || s[i] == b || s[i] == c || s[i] == d)
             return i;
     }
     return n;
@@ -130,6 +131,100 @@ class OutputBuffer {
     size_t size_ = 0;
 };
 
+// The first byte of 0x80 or more in s[from, n); n when none.
+size_t NextHighByte(const Byte* s, size_t from, size_t n) {
+    size_t i = from;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        const int mask = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+        if (mask != 0)
+            return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    while (i < n && s[i] < 0x80) ++i;
+    return i;
+}
+
+// The ASCII form of the full-width punctuation mark lead, trail; 0 for
+// another character.
+char AsciiPunctuation(Byte lead, Byte trail) {
+    if (lead == 0xA3) {
+        switch (trail) {
+            case 0xAC:
+                return ',';  // ，
+            case 0xA8:
+                return '(';  // （
+            case 0xA9:
+                return ')';  // ）
+            case 0xBB:
+                return ';';  // ；
+            default:
+                return 0;
+        }
+    }
+    if (lead == 0xA1 && (trail == 0xB0 || trail == 0xB1 || trail == 0xAE || trail == 0xAF))
+        return '"';  // “ ” ‘ ’
+    return 0;
+}
+
+// --- quoted literals ---
+
+// The ends of quoted literals. A double or single quote opens a literal when
+// a quote of its kind follows before the line ends (CR or LF); inside, a
+// backslash takes the next character with it (PHP's escapes: \" and \\ in
+// double-quoted, \' and \\ in single-quoted literals), and a double-byte
+// character is one character, so its trail byte 0x5C is no backslash.
+// Quotes are asked in increasing order. Once a quote opened nothing, every
+// later quote of its kind before the place where that scan stopped opens
+// nothing either (it was the second character of an escape there, so a scan
+// from it steps as that one did): each stretch is read about once.
+class LiteralEnds {
+  public:
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+    LiteralEnds(const Byte* s, size_t n) : s_(s), n_(n) {}
+
+    // The closing quote of the literal that the quote at open opens; kNone
+    // when it opens none.
+    size_t Close(size_t open) {
+        const Byte quote = s_[open];
+        size_t& failed = quote == '"' ? failedDouble_ : failedSingle_;
+        if (open < failed)
+            return kNone;
+        // Quotes, CR and LF are below every trail byte: up to the first
+        // backslash byte a byte search finds exactly the characters.
+        const size_t j = FindByte(s_, open + 1, n_, quote, '\r', '\n', '\\');
+        if (j >= n_ || s_[j] != '\\') {
+            if (j < n_ && s_[j] == quote)
+                return j;
+            failed = j;
+            return kNone;
+        }
+        size_t k = open + 1;
+        while (k < n_) {
+            const Byte b = s_[k];
+            if (b == quote)
+                return k;
+            if (b == '\r' || b == '\n')
+                break;
+            if (b == '\\') {
+                if (k + 1 >= n_ || s_[k + 1] == '\r' || s_[k + 1] == '\n')
+                    break;
+                k += 1 + gbkchar::Length(s_ + k + 1, n_ - k - 1);
+            } else {
+                k += gbkchar::Length(s_ + k, n_ - k);
+            }
+        }
+        failed = k;
+        return kNone;
+    }
+
+  private:
+    const Byte* s_;
+    size_t n_;
+    size_t failedDouble_ = 0;
+    size_t failedSingle_ = 0;
+};
+
 // --- statement ends ---
 
 // Byte classes of the statement-end pass: 0 blank ("\s": space, TAB, LF, VT,
@@ -169,19 +264,23 @@ class CharStarts {
 // literals, is not the "//" after an address's scheme ("http://") and does not
 // open the line (a line that is only a comment is treated as code, which puts
 // the ";" harmlessly at its end). A "/*" and then a "*/" outside literals cut
-// what is left. The code's last character decides: "_" is removed (the
-// statement goes on), "{", "}", ";" and ">" need nothing, anything else gets a
-// ";" directly after it.
-void EndStatement(std::string_view line, Text& out) {
+// what is left; marks inside literals, or with blanks between their two
+// characters, are none. The code's last character decides: "_" is removed
+// (the statement goes on), "{", "}", ";" and ">" need nothing, anything else
+// gets a ";" directly after it, unless the next non-blank line begins with
+// "{" (braceNext): then the line is the head of that block (an "if", "for" or
+// "else" in Allman style) and stays as it is.
+// firstCode is the place of the line's first non-blank byte (its length
+// when it has none).
+void EndStatement(std::string_view line, size_t firstCode, bool braceNext, Text& out) {
     const Byte* s = ByteData(line);
     const size_t n = line.size();
     constexpr size_t kNone = static_cast<size_t>(-1);
-    size_t firstCode = 0;
-    while (firstCode < n && kClasses.of[s[firstCode]] == 0) ++firstCode;
     size_t comment = n;
     size_t blockOpen = kNone;
     size_t blockClose = kNone;
     CharStarts starts(s, n);
+    LiteralEnds literals(s, n);
     size_t i = firstCode;
     while (i < n) {
         while (i < n && kClasses.of[s[i]] != 2) ++i;
@@ -189,13 +288,8 @@ void EndStatement(std::string_view line, Text& out) {
             break;
         const Byte b = s[i];
         if (b == '"' || b == '\'') {
-            size_t j = i + 1;
-            while (j < n && s[j] != b && s[j] != '\r' && s[j] != '\n') ++j;
-            if (j < n && s[j] == b) {
-                i = j + 1;
-                continue;
-            }
-            ++i;
+            const size_t j = literals.Close(i);
+            i = j == LiteralEnds::kNone ? i + 1 : j + 1;
             continue;
         }
         const Byte next = i + 1 < n ? s[i + 1] : 0;
@@ -267,7 +361,7 @@ void EndStatement(std::string_view line, Text& out) {
     if (c == '_') {
         out.append(line.substr(0, place - 1));
         out.append(line.substr(place));
-    } else if (c == '{' || c == '}' || c == ';' || c == '>') {
+    } else if (braceNext || c == '{' || c == '}' || c == ';' || c == '>') {
         out.append(line);
     } else {
         out.append(line.substr(0, place));
@@ -330,12 +424,13 @@ size_t FindKeyword(std::string_view text, size_t p, size_t& end) {
 // The ")" that closes the "(" at open in a reference's line, brackets inside
 // quoted literals not counted; npos when the line holds none.
 size_t ClosingBracket(std::string_view line, size_t open) {
+    LiteralEnds literals(ByteData(line), line.size());
     int depth = 0;
     for (size_t k = 0; k < line.size(); ++k) {
         const char b = line[k];
         if (b == '"' || b == '\'') {
-            const size_t q = line.find_first_of(b == '"' ? "\"\r" : "'\r", k + 1);
-            if (q != std::string_view::npos && line[q] == b)
+            const size_t q = literals.Close(k);
+            if (q != LiteralEnds::kNone)
                 k = q;
         } else if (k < open) {
             continue;
@@ -598,16 +693,16 @@ class MemoNames {
 namespace translator {
 
 Spans FindLiteralContents(std::string_view text) {
-    // Quotes, CR and LF are below every trail byte, so a byte search finds
-    // exactly the characters.
+    // Quotes are below every trail byte, so a byte search finds exactly the
+    // characters.
     Spans spans;
     const Byte* s = ByteData(text);
     const size_t n = text.size();
+    LiteralEnds literals(s, n);
     size_t i = 0;
-    while ((i = FindByte(s, i, n, '"', '\'', '\'')) < n) {
-        const Byte b = s[i];
-        const size_t j = FindByte(s, i + 1, n, b, '\r', '\n');
-        if (j < n && s[j] == b) {
+    while ((i = FindByte(s, i, n, '"', '\'', '\'', '\'')) < n) {
+        const size_t j = literals.Close(i);
+        if (j != LiteralEnds::kNone) {
             if (j > i + 1)
                 spans.emplace_back(i + 1, j);
             i = j + 1;
@@ -664,20 +759,13 @@ Text ReplaceCatalogueNames(std::string_view text, const Spans& literals,
 Text AddStatementEnds(std::string_view text) {
     // Pieces between CR LF pairs, found as the text operations step: a CR is
     // a character start when the run of bytes of 0x80 or more before it, back
-    // to the last known start, has even length.
+    // to the last known start, has even length. A delimiter at the very end
+    // leaves no last piece.
     const Byte* s = ByteData(text);
     const size_t n = text.size();
-    bool any = false;
-    Text out;
-    out.reserve(n + n / 16 + 16);
+    std::vector<std::pair<size_t, size_t>> pieces;
     size_t start = 0;
     size_t search = 0;
-    auto piece = [&](size_t a, size_t b) {
-        if (a == b)
-            return;
-        any = true;
-        EndStatement(text.substr(a, b - a), out);
-    };
     while (search + 2 <= n) {
         const void* hit = std::memchr(s + search, '\r', n - 1 - search);
         if (!hit)
@@ -693,17 +781,43 @@ Text AddStatementEnds(std::string_view text) {
             search = q + 1;
             continue;
         }
-        piece(start, q);
-        out.append("\r\n");
+        pieces.emplace_back(start, q);
         start = search = q + 2;
     }
-    // A delimiter at the very end leaves no last piece: drop the CR LF put after it.
-    if (start < n) {
-        piece(start, n);
-    } else if (out.size() >= 2) {
-        out.resize(out.size() - 2);
+    if (start < n)
+        pieces.emplace_back(start, n);
+
+    // The first non-blank byte of each piece, and whether the next non-blank
+    // piece after it begins with "{".
+    struct Layout {
+        size_t firstCode;
+        bool braceNext;
+    };
+    std::vector<Layout> layout(pieces.size());
+    bool brace = false;
+    bool any = false;
+    for (size_t k = pieces.size(); k-- > 0;) {
+        const auto [a, b] = pieces[k];
+        size_t c = a;
+        while (c < b && IsBlank(s[c])) ++c;
+        layout[k] = {c - a, brace};
+        any = any || a < b;
+        if (c < b)
+            brace = s[c] == '{';
     }
-    return any ? out : Text(text);
+    if (!any)
+        return Text(text);
+
+    Text out;
+    out.reserve(n + n / 16 + 16);
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        if (k)
+            out.append("\r\n");
+        const auto [a, b] = pieces[k];
+        if (a < b)
+            EndStatement(text.substr(a, b - a), layout[k].firstCode, layout[k].braceNext, out);
+    }
+    return out;
 }
 
 Text ExpandSdkReferences(std::string_view text, OutputEncoding encoding, std::string_view programFolder,
@@ -774,46 +888,34 @@ Text ExpandSdkReferences(std::string_view text, OutputEncoding encoding, std::st
 Text NormalisePunctuation(std::string_view text) {
     const Byte* s = ByteData(text);
     const size_t n = text.size();
+    const Spans literals = FindLiteralContents(text);
+    auto literal = literals.begin();
     Text out;
     size_t copied = 0;
     size_t p = 0;
     while (p + 1 < n) {
-        const Byte b = s[p];
-        if (b < 0x80) {
-            ++p;
-            continue;
-        }
-        char ascii = 0;
-        if (b == 0xA3) {
-            switch (s[p + 1]) {
-                case 0xAC:
-                    ascii = ',';
-                    break;  // ，
-                case 0xA8:
-                    ascii = '(';
-                    break;  // （
-                case 0xA9:
-                    ascii = ')';
-                    break;  // ）
-                case 0xBB:
-                    ascii = ';';
-                    break;  // ；
-                default:
-                    break;
+        // Up to the next literal's content (the text operations' stepping
+        // lands on it: the quote before it is a character of its own or the
+        // trail of the character before), then past it.
+        const size_t stop = literal != literals.end() ? std::min(literal->first, n - 1) : n - 1;
+        while (p < stop) {
+            p = NextHighByte(s, p, stop);
+            if (p >= stop)
+                break;
+            const char ascii = AsciiPunctuation(s[p], s[p + 1]);
+            if (ascii) {
+                if (out.empty())
+                    out.reserve(n);
+                out.append(text.substr(copied, p - copied));
+                out.push_back(ascii);
+                copied = p + 2;
             }
-        } else if (b == 0xA1) {
-            const Byte t = s[p + 1];
-            if (t == 0xB0 || t == 0xB1 || t == 0xAE || t == 0xAF)
-                ascii = '"';  // “ ” ‘ ’
+            p += 2;
         }
-        if (ascii) {
-            if (out.empty())
-                out.reserve(n);
-            out.append(text.substr(copied, p - copied));
-            out.push_back(ascii);
-            copied = p + 2;
-        }
-        p += 2;
+        if (literal == literals.end())
+            break;
+        p = std::max(p, literal->second);
+        ++literal;
     }
     if (copied == 0)
         return Text(text);

@@ -5,8 +5,10 @@
 // replaced by the English names their libraries give them (a name directly
 // between two equal quotes stays), statement lines get their ";", SDK
 // references become include lines (their folders are collected), and
-// full-width punctuation becomes ASCII. The result is GBK; the output encoding
-// only chooses the entry file of one-argument SDK references.
+// full-width punctuation outside quoted literals becomes ASCII. A quoted
+// literal ends at the next quote of its kind on its line; a backslash inside
+// takes the next character with it, as in PHP. The result is GBK; the output
+// encoding only chooses the entry file of one-argument SDK references.
 //
 // Thread rules: any thread may translate at any time, several at once (the
 // build on the user-interface thread, the PHP preview on its worker). A
@@ -50,7 +52,9 @@ Text SetLine(std::string_view text, int j, std::string_view line);
 // The passes one by one, for tests and benchmarks. All take and give GBK.
 namespace translator {
 
-// Byte ranges [first, second) of the non-empty contents of quoted literals.
+// Byte ranges [first, second) of the non-empty contents of quoted literals:
+// a double or single quote, characters up to the next quote of its kind on
+// the same line (a backslash escapes the next character), that quote.
 using Spans = std::vector<std::pair<std::size_t, std::size_t>>;
 Spans FindLiteralContents(std::string_view text);
 
@@ -69,14 +73,16 @@ Text ReplaceNames(std::string_view text, const Spans& literals, const NameMatche
 Text ReplaceCatalogueNames(std::string_view text, const Spans& literals,
                            const std::shared_ptr<const NameMatcher>& matcher);
 
-// The statement-end pass.
+// The statement-end pass: each line (a piece between CR LF pairs) whose code
+// does not end in "{", "}", ";", ">" or "_" gets a ";" after its code, unless
+// the next non-blank line begins with "{".
 Text AddStatementEnds(std::string_view text);
 
 // The SDK pass; appends to folders.
 Text ExpandSdkReferences(std::string_view text, OutputEncoding encoding, std::string_view programFolder,
                          SdkExportList& folders);
 
-// The full-width punctuation pass.
+// The full-width punctuation pass; the contents of quoted literals stay.
 Text NormalisePunctuation(std::string_view text);
 
 // The matcher for the catalogue as it stands (built when the catalogue changed).

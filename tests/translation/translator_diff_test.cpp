@@ -57,6 +57,14 @@ const std::vector<std::string> kPieces = {
     "\"s\"",
     "'t'",
     "\"a//b\"",
+    "\\",
+    "\\\"",
+    "\\'",
+    "\"a\\\"//b\"",
+    "'c\\'，d'",
+    "\"“，”\"",
+    "\r\n{",
+    "\r\n  {",
     "'/*'",
     "\"<a href='\"",
     "\"'>\"",
@@ -247,6 +255,7 @@ TEST(TranslatorDiff, PassesAgreeWithoutCatalogue) {
                   reference::ExpandSdkReferences(t, OutputEncoding::Gbk, b))
             << program;
         ASSERT_EQ(a, b);
+        ASSERT_EQ(translator::NormalisePunctuation(t), reference::NormalisePunctuation(t)) << program;
     }
 }
 

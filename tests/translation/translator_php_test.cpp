@@ -111,6 +111,7 @@ TEST_P(TranslatorPhp, RunsToTheExpectedOutput) {
     EXPECT_EQ(output, ReadAll(kSamples / (GetParam() + ".out"))) << php;
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, TranslatorPhp, ::testing::Values("hello", "comments", "sdk", "json"));
+INSTANTIATE_TEST_SUITE_P(Samples, TranslatorPhp,
+                         ::testing::Values("hello", "comments", "sdk", "json", "allman", "literals"));
 
 }  // namespace

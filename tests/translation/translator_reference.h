@@ -63,8 +63,10 @@ inline std::vector<std::pair<size_t, size_t>> MatchRanges(std::string_view patte
     return ranges;
 }
 
+// A quote, characters other than its kind, CR and LF, a backslash taking any
+// character but CR and LF with it, and the closing quote.
 inline const char* LiteralPattern() {
-    return "\"[^\"\\r\\n]*\"|'[^'\\r\\n]*'";
+    return "\"(?:[^\"\\\\\\r\\n]|\\\\[^\\r\\n])*\"|'(?:[^'\\\\\\r\\n]|\\\\[^\\r\\n])*'";
 }
 
 inline Text KeywordPattern() {
@@ -157,8 +159,9 @@ inline Text ReplaceNames(const Text& t, KeywordSearch mode) {
     return out;
 }
 
-// One line with its statement end.
-inline Text EndStatement(const Text& line) {
+// One line with its statement end; braceNext: the next non-blank line
+// begins with "{".
+inline Text EndStatement(const Text& line, bool braceNext) {
     const auto literals = MatchRanges(LiteralPattern(), line);
     auto inLiteral = [&](size_t p) {
         for (const auto& [b, e] : literals) {
@@ -239,19 +242,31 @@ inline Text EndStatement(const Text& line) {
     }
     if (lastChar == "_")
         return line.substr(0, place - 1) + line.substr(place);
-    if (lastChar == "{" || lastChar == "}" || lastChar == ";" || lastChar == ">")
+    if (braceNext || lastChar == "{" || lastChar == "}" || lastChar == ";" || lastChar == ">")
         return line;
     return line.substr(0, place) + ";" + line.substr(place);
 }
 
+// The first non-blank character of a line; 0 when it has none.
+inline char FirstNonBlank(const Text& line) {
+    for (char c : line) {
+        if (!IsBlankByte(c))
+            return c;
+    }
+    return 0;
+}
+
 inline Text AddStatementEnds(const Text& t) {
     TextArray lines = RtSplitText(t, "\r\n");
+    const TextArray original = lines;
     bool any = false;
-    for (Text& line : lines) {
-        if (line.empty())
+    for (size_t j = 0; j < lines.size(); ++j) {
+        if (lines[j].empty())
             continue;
         any = true;
-        line = EndStatement(line);
+        char next = 0;
+        for (size_t k = j + 1; k < original.size() && next == 0; ++k) next = FirstNonBlank(original[k]);
+        lines[j] = EndStatement(lines[j], next == '{');
     }
     if (!any)
         return t;
@@ -326,6 +341,24 @@ inline Text ExpandSdkReferences(Text t, OutputEncoding encoding, TextArray& fold
     return t;
 }
 
+// Full-width punctuation outside the contents of quoted literals.
+inline Text NormalisePunctuation(const Text& t) {
+    auto normalise = [](std::string_view piece) {
+        Text out =
+            ReplaceMany(piece, -1, 0, false, GBK("，"), ",", GBK("（"), "(", GBK("）"), ")", GBK("；"), ";");
+        return ReplaceMany(out, -1, 0, false, GBK("“"), "\"", GBK("”"), "\"", GBK("‘"), "\"", GBK("’"), "\"");
+    };
+    Text out;
+    size_t at = 0;
+    for (const auto& [b, e] : MatchRanges(LiteralPattern(), t)) {
+        out += normalise(std::string_view(t).substr(at, b + 1 - at));
+        out += t.substr(b + 1, e - 1 - (b + 1));
+        at = e - 1;
+    }
+    out += normalise(std::string_view(t).substr(at));
+    return out;
+}
+
 inline PhpTranslation TranslateToPhp(std::string_view source, OutputEncoding encoding,
                                      KeywordSearch mode = KeywordSearch::PerPass) {
     PhpTranslation result;
@@ -333,9 +366,7 @@ inline PhpTranslation TranslateToPhp(std::string_view source, OutputEncoding enc
     t = ReplaceNames(t, mode);
     t = AddStatementEnds(t);
     t = ExpandSdkReferences(t, encoding, result.sdkFolders);
-    t = ReplaceMany(t, -1, 0, false, GBK("，"), ",", GBK("（"), "(", GBK("）"), ")", GBK("；"), ";");
-    t = ReplaceMany(t, -1, 0, false, GBK("“"), "\"", GBK("”"), "\"", GBK("‘"), "\"", GBK("’"), "\"");
-    result.php = t;
+    result.php = NormalisePunctuation(t);
     return result;
 }
 

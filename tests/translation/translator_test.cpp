@@ -190,7 +190,7 @@ TEST_F(TranslatorTest, StatementEnds) {
         {"$a = $b + _", "$a = $b + "},
         {"f()", "f();"},
         {"  f( )  ", "  f( );  "},
-        {"如果 ($a)\r\n{\r\n输出 1\r\n}", "if ($a);\r\n{\r\necho 1;\r\n}"},
+        {"如果 ($a)\r\n{\r\n输出 1\r\n}", "if ($a)\r\n{\r\necho 1;\r\n}"},
         {"a\r\n\r\nb", "a;\r\n\r\nb;"},
         {"a\r\n", "a;"},
         {"a\r\n\r\n", "a;\r\n"},
@@ -211,6 +211,60 @@ TEST_F(TranslatorTest, StatementEnds) {
         {"访问 http://a.cn/x", "访问 http://a.cn/x;"},
         {"中", "中;"},
         {"$a = 丂", "$a = 丂;"},  // a double-byte character whose trail byte is "@"
+    });
+}
+
+// A line whose next non-blank line begins with "{" is the head of that
+// block (Allman style) and gets no ";"; blank lines in between do not count,
+// other lines do.
+TEST_F(TranslatorTest, BraceOnTheNextLine) {
+    ExpectAll({
+        {"如果 ($x > 5)\r\n{\r\n}", "if ($x > 5)\r\n{\r\n}"},
+        {"如果 ($x > 5)\r\n  \t{ 输出 1; }", "if ($x > 5)\r\n  \t{ echo 1; }"},
+        {"否则\r\n\r\n   \r\n{\r\n}", "else\r\n\r\n   \r\n{\r\n}"},
+        {"for ($i = 0; $i < 3; $i++) // 三次\r\n{", "for ($i = 0; $i < 3; $i++) // 三次\r\n{"},
+        {"f() _\r\n{", "f() \r\n{"},  // "_" still goes
+        {"如果 ($x)\r\n// 注释\r\n{", "if ($x);\r\n// 注释\r\n{"},
+        {"a\r\nb {", "a;\r\nb {"},       // "{" not at the start of the line
+        {"a\r\n\"{\"", "a;\r\n\"{\";"},  // a quote first
+        {"a\n{", "a\n{"},                // one line: ends in "{"
+        {"a\r\n{\r\nb\r\n", "a\r\n{\r\nb;"},
+        {"a\r\n", "a;"},
+    });
+}
+
+// Inside a quoted literal a backslash takes the next character with it, so
+// an escaped quote ends nothing: no comment is seen in the literal, no ";"
+// lands in it and no command name in it is replaced.
+TEST_F(TranslatorTest, BackslashEscapesInLiterals) {
+    ExpectAll({
+        {"$s = \"<script src=\\\"//cdn.example/x.js\\\"></script>\"",
+         "$s = \"<script src=\\\"//cdn.example/x.js\\\"></script>\";"},
+        {"$s = \"a\\\" 输出 \\\"b\"", "$s = \"a\\\" 输出 \\\"b\";"},
+        {"$t = 'It\\'s 输出 // x'", "$t = 'It\\'s 输出 // x';"},
+        {"$u = \"C:\\\\\" // c", "$u = \"C:\\\\\"; // c"},  // an escaped backslash
+        {"$v = '\\\\' . 输出", "$v = '\\\\' . echo;"},
+        {"$w = '\\\"' . 输出 . \"'\"", "$w = '\\\"' . echo . \"'\";"},  // \" in single quotes
+        {"$y = \"a\\\" . 输出", "$y = \"a\\\" . echo;"},                // no closing quote
+        {"$z = \"a\\\r\n输出\"", "$z = \"a\\;\r\necho\";"},  // a backslash does not take the line end
+        {"输出 \\\"输出\"", "echo \\\"输出\";"},             // outside literals a backslash is plain
+        // A double-byte character whose trail byte is 0x5C is no backslash.
+        {"$a = \"乗\" . 输出 . \"x\"", "$a = \"乗\" . echo . \"x\";"},  // 乗 is 0x81 0x5C
+    });
+    // The same inside an SDK reference's argument.
+    PhpTranslation r = Both("内部ZAV引入SDK(\"a\\\")b\") $x = 1");
+    EXPECT_EQ(U(r.php), "include \"SDK/a\\)b/Init.php\";\r\n $x = 1;");
+}
+
+// Full-width punctuation becomes ASCII outside quoted literals only.
+TEST_F(TranslatorTest, PunctuationInsideLiteralsStays) {
+    ExpectAll({
+        {"$s = \"他说“你好”\"", "$s = \"他说“你好”\";"},
+        {"$s = '，；（）‘’'", "$s = '，；（）‘’';"},
+        {"输出（\"，\"，'（'）；", "echo(\"，\",'（');;"},
+        {"$s = “你好，世界”", "$s = \"你好,世界\";"},  // full-width quotes open no literal
+        {"$s = \"a\\\"，\"", "$s = \"a\\\"，\";"},
+        {"$s = \"未闭合，", "$s = \"未闭合,;"},
     });
 }
 
@@ -284,11 +338,21 @@ TEST_F(TranslatorTest, CommentRepeatingEarlierText) {
     });
 }
 
+// "/*" and "*/" inside quoted literals, or with blanks between their two
+// characters, are no block-comment marks: the code before them keeps its ";"
+// at the end.
 TEST_F(TranslatorTest, BlockCommentMarksInsideLiterals) {
     ExpectAll({
         {"$g = 寻找(\"img/*.jpg\")", "$g = 寻找(\"img/*.jpg\");"},
+        {"$f = glob(\"/tmp/*\")", "$f = glob(\"/tmp/*\");"},
         {"$s = '*/'", "$s = '*/';"},
         {"$s = \"/*\" /* c */", "$s = \"/*\"; /* c */"},
+        {"$s = \"*/\" . '/*'", "$s = \"*/\" . '/*';"},
+        {"$s = \"\\\"/*\"", "$s = \"\\\"/*\";"},
+        {"$a = 6 / * 2", "$a = 6 / * 2;"},
+        {"$a = 6 * / 2", "$a = 6 * / 2;"},
+        {"$a = 1 /* c */", "$a = 1; /* c */"},
+        {"$a = 1 */", "$a = 1; */"},
     });
 }
 
