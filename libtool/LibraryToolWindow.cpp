@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace {
 
 QString U(const char* utf8) {
@@ -188,14 +190,22 @@ void LibraryToolWindow::OnToolWindowDestroyed() {
 bool LibraryToolWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-        // The right button opens the menu on the current selection and, as in
-        // the classic controls, does not move it.
+        // The right button selects the item under the mouse, then opens the
+        // menu on it; over no item it opens nothing, so that a menu never acts
+        // on an item the mouse is not on.
+        const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
         if (watched == treeBox_->viewport()) {
-            OnTreeRightDown();
+            if (QTreeWidgetItem* item = treeBox_->itemAt(pos)) {
+                treeBox_->setCurrentItem(item);
+                OnTreeRightDown();
+            }
             return true;
         }
         if (watched == listBox_->viewport()) {
-            OnListRightDown();
+            if (QListWidgetItem* item = listBox_->itemAt(pos)) {
+                RtListBoxSetSelection(listBox_, listBox_->row(item));
+                OnListRightDown();
+            }
             return true;
         }
     }
@@ -254,8 +264,41 @@ void LibraryToolWindow::AddCategory() {
     RefreshCategoryBox();
 }
 
+int LibraryToolWindow::OrphanedCommandCount(const Text& category, int ignoredItem) const {
+    const int count = RtTreeItemCount(tree_);
+    for (int i = 0; i < count; ++i) {
+        if (i != ignoredItem && RtTreeItemValue(tree_, i) == 1 && RtTreeItemText(tree_, i) == category) {
+            return 0;  // another category of that text still holds them
+        }
+    }
+    return static_cast<int>(std::count_if(gToolCommands.begin(), gToolCommands.end(),
+                                          [&](const CommandEntry& e) { return e.category == category; }));
+}
+
+bool LibraryToolWindow::ConfirmDeletion(int item) {
+    Text question;
+    if (item == 0) {
+        question = GBK("删除库名会删除整个库构架（库名和所有分类）。是否删除？");
+    } else if (RtTreeItemValue(tree_, item) == 1) {
+        const Text category = RtTreeItemText(tree_, item);
+        const int commands = OrphanedCommandCount(category, item);
+        if (commands == 0) {
+            return true;
+        }
+        question = GBK("分类“") + category + GBK("”中有 ") + RtToText(commands) +
+                   GBK(" 个命令，删除分类后它们不再打包进库文件。是否删除？");
+    } else {
+        return true;
+    }
+    return RtMessageBox(question, 4 + 32, GBK("ZAV中文编程支持库开发工具"), this) == kRtIdYes;
+}
+
 void LibraryToolWindow::DeleteCategory() {
-    RtTreeDeleteItem(tree_, RtTreeSelection(tree_));
+    const int item = RtTreeSelection(tree_);
+    if (item == -1 || !ConfirmDeletion(item)) {
+        return;
+    }
+    RtTreeDeleteItem(tree_, item);
     RefreshCategoryBox();
 }
 
@@ -264,7 +307,21 @@ void LibraryToolWindow::SetLibraryName() {
     if (!RtInputBox(GBK("请输入库名"), GBK("请输入"), "", name, this)) {
         return;
     }
-    RtTreeSetItemText(tree_, RtTreeSelection(tree_), name);
+    const int item = RtTreeSelection(tree_);
+    const Text old = RtTreeItemText(tree_, item);
+    const bool category = RtTreeItemValue(tree_, item) == 1;
+    if (!RtTreeSetItemText(tree_, item, name)) {
+        return;
+    }
+    // A renamed category takes its commands with it, unless another category
+    // of the old text still holds them.
+    if (category && OrphanedCommandCount(old, item) > 0) {
+        for (CommandEntry& entry : gToolCommands) {
+            if (entry.category == old) {
+                entry.category = name;
+            }
+        }
+    }
     RefreshCategoryBox();
 }
 
@@ -368,7 +425,27 @@ void LibraryToolWindow::OnEnglishNameBoxLostFocus() {
 
 // --- files ---
 
+Text LibraryToolWindow::ProposedFileName(const char* extension) const {
+    const bool project = Text(extension) == "zva";
+    const Text& own = project ? lastProjectFile_ : lastLibraryFile_;
+    if (!own.empty()) {
+        return own;
+    }
+    Text name = project ? lastLibraryFile_ : lastProjectFile_;
+    if (name.empty()) {
+        return name;
+    }
+    // A GBK trail byte is never "/" or ".".
+    const size_t dot = name.rfind('.');
+    const size_t slash = name.rfind('/');
+    if (dot != Text::npos && (slash == Text::npos || dot > slash)) {
+        name.resize(dot);
+    }
+    return name + "." + extension;
+}
+
 bool LibraryToolWindow::AskSaveFileName(const char* extension, const Text& filter) {
+    fileDialog_.FileName = ProposedFileName(extension);
     fileDialog_.Kind = 1;
     fileDialog_.DefaultExtension = extension;
     fileDialog_.Title = GBK("保存库文件");
@@ -392,7 +469,9 @@ void LibraryToolWindow::OnPackButton() {
     if (bytes.empty()) {
         return;
     }
-    RtWriteFile(fileDialog_.FileName, bytes);
+    if (RtWriteFile(fileDialog_.FileName, bytes)) {
+        lastLibraryFile_ = fileDialog_.FileName;
+    }
 }
 
 LibraryProject LibraryToolWindow::CurrentProject() const {
@@ -424,6 +503,7 @@ bool LibraryToolWindow::SaveThroughDialog() {
     if (bytes.empty() || !RtWriteFile(fileDialog_.FileName, bytes)) {
         return false;
     }
+    lastProjectFile_ = fileDialog_.FileName;
     MarkUnmodified();
     return true;
 }
@@ -433,6 +513,7 @@ void LibraryToolWindow::OnSaveButton() {
 }
 
 void LibraryToolWindow::OnOpenButton() {
+    fileDialog_.FileName = ProposedFileName("zva");
     fileDialog_.Kind = 0;
     fileDialog_.Title = GBK("打开库文件");
     fileDialog_.InitialFolder = RtSpecialFolder(3);
@@ -440,12 +521,44 @@ void LibraryToolWindow::OnOpenButton() {
     if (!RtShowFileDialog(fileDialog_, this) || fileDialog_.FileName.empty()) {
         return;
     }
-    OpenProjectBytes(RtReadFile(fileDialog_.FileName, kMaxProjectFileBytes));
+    OpenProjectFile(fileDialog_.FileName);
 }
 
 void LibraryToolWindow::OnTreeFileDropped(const Text& path) {
+    OpenProjectFile(path);
+}
+
+bool LibraryToolWindow::OpenProjectFile(const Text& path) {
     // A file too large to be a project is refused before it is read.
-    OpenProjectBytes(RtReadFile(path, kMaxProjectFileBytes));
+    RtReadFailure failure = RtReadFailure::None;
+    const Bytes bytes = RtReadFile(path, kMaxProjectFileBytes, failure);
+    if (OpenProjectBytes(bytes)) {
+        lastProjectFile_ = path;
+        return true;
+    }
+    Text reason;
+    switch (failure) {
+        case RtReadFailure::Missing:
+            reason = GBK("文件不存在。");
+            break;
+        case RtReadFailure::NotAFile:
+            reason = GBK("这不是一个文件（是文件夹、管道或设备）。");
+            break;
+        case RtReadFailure::TooLarge:
+            reason = GBK("文件太大，不会是库项目文件（最大 ") + RtToText(int(kMaxProjectFileBytes >> 20)) +
+                     " MB" + GBK("）。");
+            break;
+        case RtReadFailure::Unreadable:
+            reason = GBK("没有读取权限，或读取时出错。");
+            break;
+        case RtReadFailure::None:
+            reason = bytes.empty()
+                         ? GBK("文件是空的。")
+                         : GBK("这不是本工具保存的库项目文件（*.zva），或是用别的密钥保存的，或已损坏。");
+            break;
+    }
+    RtMessageBox(GBK("不能打开“") + path + GBK("”：") + reason, 48, GBK("ZAV中文编程支持库开发工具"), this);
+    return false;
 }
 
 bool LibraryToolWindow::OpenProjectBytes(const Bytes& bytes) {

@@ -6,8 +6,10 @@
 // description box. It saves and opens project files (*.zva) and packs the
 // library file (*.zvl). Handlers go through the runtime's control operations
 // and dialogs, so the runtime's dialog test hook answers them in tests.
-// A handler that cannot do its work does nothing; the window shows no message,
-// except the question to save unsaved work when it is closed.
+// A handler that cannot do its work does nothing; the window speaks only to
+// ask before work is lost (unsaved work on closing, deleting the library item
+// or a category that holds commands) and to say which file it refused to
+// open and why.
 //
 // User-interface thread only.
 #pragma once
@@ -56,6 +58,9 @@ class LibraryToolWindow : public QWidget {
     void OnSaveButton();
     void OnOpenButton();
     void OnTreeFileDropped(const Text& path);
+    // Opens a project file; when it is refused, nothing changes and a message
+    // names the file and the reason. True when opened.
+    bool OpenProjectFile(const Text& path);
     // Opens project file content; false (and nothing changed) when refused.
     bool OpenProjectBytes(const Bytes& bytes);
 
@@ -81,6 +86,14 @@ class LibraryToolWindow : public QWidget {
     // The save dialog with the tool's settings for one file type; true with a
     // file name chosen.
     bool AskSaveFileName(const char* extension, const Text& filter);
+    // The file name a file command proposes: the last file of its own kind
+    // (extension), else the last of the other kind with this extension.
+    Text ProposedFileName(const char* extension) const;
+    // Whether deleting the tree item may go ahead; asks first for the library
+    // item and for a category whose commands would be left without one.
+    bool ConfirmDeletion(int item);
+    // Commands of the category text, when no category item of that text is left.
+    int OrphanedCommandCount(const Text& category, int ignoredItem) const;
     LibraryProject CurrentProject() const;
     void MarkUnmodified();
 
@@ -88,6 +101,8 @@ class LibraryToolWindow : public QWidget {
     RtFileDialog fileDialog_;  // 通用对话框1
     RtDropTarget dropTarget_;  // 拖放对象1
     Text savedPlainText_;
+    Text lastProjectFile_;           // the project file last saved or opened
+    Text lastLibraryFile_;           // the library file last packed
     QWidget* focusedBox_ = nullptr;  // the command box whose lost-focus handling is due
 
     QTreeWidget* treeBox_ = nullptr;

@@ -22,6 +22,7 @@ struct Answer {
     int button = 0;
     bool confirmed = false;
     Text text;
+    QString path;  // file dialog
 };
 
 struct Hook {
@@ -100,11 +101,14 @@ QStringList QtFilters(std::string_view filter) {
 
 }  // namespace
 
-int RtMessageBox(std::string_view text, int flags, std::string_view title, QWidget* owner) {
+namespace {
+
+int ShowMessageBox(const QString& text, int flags, const QString& title, QWidget* owner) {
     RtDialogRecord record;
     record.kind = RtDialogKind::MessageBox;
-    record.text = Text(text);
-    record.title = Text(title);
+    record.text = RtFromQString(text);
+    record.utf8Text = text.toStdString();
+    record.title = RtFromQString(title);
     record.flags = flags;
     std::optional<Answer> answer;
     if (Hooked(record, answer)) {
@@ -114,8 +118,8 @@ int RtMessageBox(std::string_view text, int flags, std::string_view title, QWidg
         return CancelValueOf(flags);
     }
     QMessageBox box(owner);
-    box.setWindowTitle(RtQString(title));
-    box.setText(RtQString(text));
+    box.setWindowTitle(title);
+    box.setText(text);
     switch (flags & 0xF0) {
         case 16:
             box.setIcon(QMessageBox::Critical);
@@ -174,6 +178,20 @@ int RtMessageBox(std::string_view text, int flags, std::string_view title, QWidg
     return CancelValueOf(flags);
 }
 
+}  // namespace
+
+int RtMessageBox(std::string_view text, int flags, std::string_view title, QWidget* owner) {
+    return ShowMessageBox(RtQString(text), flags, RtQString(title), owner);
+}
+
+void RtRefuseNonGbkPath(const QString& path, QWidget* owner) {
+    const QString title = owner ? owner->window()->windowTitle() : QString();
+    ShowMessageBox(QString::fromUtf8("“%1”\n\n这个路径含有 GBK 编码以外的字符，本程序不能打开或保存它。"
+                                     "请换一个文件名或文件夹。")
+                       .arg(path),
+                   48, title, owner);
+}
+
 bool RtInputBox(std::string_view prompt, std::string_view title, std::string_view initialText, Text& text,
                 QWidget* owner) {
     RtDialogRecord record;
@@ -202,26 +220,9 @@ bool RtInputBox(std::string_view prompt, std::string_view title, std::string_vie
     return true;
 }
 
-bool RtShowFileDialog(RtFileDialog& dialog, QWidget* owner) {
-    RtDialogRecord record;
-    record.kind = RtDialogKind::FileDialog;
-    record.title = dialog.Title;
-    record.flags = dialog.Kind;
-    record.initialText = dialog.FileName;
-    record.filter = dialog.Filter;
-    record.initialFolder = dialog.InitialFolder;
-    record.defaultExtension = dialog.DefaultExtension;
-    std::optional<Answer> answer;
-    if (Hooked(record, answer)) {
-        if (answer && answer->confirmed) {
-            dialog.FileName = answer->text;
-            return true;
-        }
-        return false;
-    }
-    if (!HaveApplication()) {
-        return false;
-    }
+namespace {
+
+bool ShowQtFileDialog(const RtFileDialog& dialog, QWidget* owner, QString& chosen) {
     QFileDialog fd(owner, RtQString(dialog.Title));
     fd.setOption(QFileDialog::DontUseNativeDialog, true);
     fd.setAcceptMode(dialog.Kind == 1 ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -242,7 +243,37 @@ bool RtShowFileDialog(RtFileDialog& dialog, QWidget* owner) {
     if (fd.exec() != QDialog::Accepted || fd.selectedFiles().isEmpty()) {
         return false;
     }
-    dialog.FileName = RtFromQString(fd.selectedFiles().first());
+    chosen = fd.selectedFiles().first();
+    return true;
+}
+
+}  // namespace
+
+bool RtShowFileDialog(RtFileDialog& dialog, QWidget* owner) {
+    RtDialogRecord record;
+    record.kind = RtDialogKind::FileDialog;
+    record.title = dialog.Title;
+    record.flags = dialog.Kind;
+    record.initialText = dialog.FileName;
+    record.filter = dialog.Filter;
+    record.initialFolder = dialog.InitialFolder;
+    record.defaultExtension = dialog.DefaultExtension;
+    QString chosen;
+    std::optional<Answer> answer;
+    if (Hooked(record, answer)) {
+        if (!answer || !answer->confirmed) {
+            return false;
+        }
+        chosen = answer->path;
+    } else if (!HaveApplication() || !ShowQtFileDialog(dialog, owner, chosen)) {
+        return false;
+    }
+    const std::optional<Text> path = RtFromQStringStrict(chosen);
+    if (!path) {
+        RtRefuseNonGbkPath(chosen, owner);
+        return false;
+    }
+    dialog.FileName = *path;
     return true;
 }
 
@@ -317,7 +348,15 @@ void RtTestAnswerFileDialog(bool confirmed, std::string_view fileName) {
     Answer a;
     a.kind = RtDialogKind::FileDialog;
     a.confirmed = confirmed;
-    a.text = Text(fileName);
+    a.path = RtQString(fileName);
+    Queue(std::move(a));
+}
+
+void RtTestAnswerFileDialogPath(const QString& path) {
+    Answer a;
+    a.kind = RtDialogKind::FileDialog;
+    a.confirmed = true;
+    a.path = path;
     Queue(std::move(a));
 }
 

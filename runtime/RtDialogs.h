@@ -19,6 +19,7 @@
 
 class QWidget;
 class QMenu;
+class QString;
 
 // --- message box ---
 // flags as the classic message box: buttons 0 OK, 1 OK/Cancel, 2 Abort/Retry/
@@ -53,8 +54,16 @@ struct RtFileDialog {
     Text FileName;          // in: proposed name; out: the chosen path
 };
 // True when confirmed; FileName then holds the chosen path (GBK). When
-// cancelled, FileName is left as it was.
+// cancelled, FileName is left as it was. A chosen path that has no GBK form is
+// never replaced by another: it is refused with RtRefuseNonGbkPath and the
+// answer is false, as if cancelled.
 bool RtShowFileDialog(RtFileDialog& dialog, QWidget* owner = nullptr);
+
+// Tells the user in a message box (OK, warning icon, the owner window's
+// caption as title) that the path, chosen in a dialog or dropped on a window,
+// holds characters that GBK cannot spell, so the program can neither open nor
+// save it. The message names the path as it was given.
+void RtRefuseNonGbkPath(const QString& path, QWidget* owner = nullptr);
 
 // --- pop-up menu ---
 // Shows the menu at the mouse cursor, 3 pixels to the right and down, and
@@ -68,12 +77,13 @@ enum class RtDialogKind { MessageBox, InputBox, FileDialog, PopupMenu };
 // What a dialog would have shown.
 struct RtDialogRecord {
     RtDialogKind kind = RtDialogKind::MessageBox;
-    Text text;           // message box: message; input box: prompt; menu: the visible captions joined by "\n"
-    Text title;          // message box, input box, file dialog
-    int flags = 0;       // message box: flags; file dialog: Kind
-    Text initialText;    // input box: initial text; file dialog: FileName before showing
-    Text filter;         // file dialog
-    Text initialFolder;  // file dialog
+    Text text;  // message box: message; input box: prompt; menu: the visible captions joined by "\n"
+    std::string utf8Text;   // message box: the message as shown, UTF-8 (it may name a path GBK cannot spell)
+    Text title;             // message box, input box, file dialog
+    int flags = 0;          // message box: flags; file dialog: Kind
+    Text initialText;       // input box: initial text; file dialog: FileName before showing
+    Text filter;            // file dialog
+    Text initialFolder;     // file dialog
     Text defaultExtension;  // file dialog
 };
 
@@ -85,6 +95,8 @@ void RtTestAnswerMessageBox(int button);
 void RtTestAnswerInputBox(bool confirmed, std::string_view text = {});
 // Answer of the next file dialog: confirmed with the file name, or cancelled.
 void RtTestAnswerFileDialog(bool confirmed, std::string_view fileName = {});
+// The same with the path as the dialog itself gives it (any characters).
+void RtTestAnswerFileDialogPath(const QString& path);
 // Answer of the next pop-up menu: the caption of the item to choose ("" or a
 // caption that is not there: nothing chosen).
 void RtTestAnswerPopupMenu(std::string_view caption);

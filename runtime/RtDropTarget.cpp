@@ -1,5 +1,6 @@
 #include "RtDropTarget.h"
 
+#include "RtDialogs.h"
 #include "RtQtText.h"
 
 #include <QAbstractScrollArea>
@@ -61,9 +62,16 @@ struct RtDropTarget::Impl : public QObject {
     }
 
     void Deliver(const QString& path) {
-        if (owner_.onFileDropped && !path.isEmpty()) {
-            owner_.onFileDropped(RtFromQString(path));
+        if (!owner_.onFileDropped || path.isEmpty()) {
+            return;
         }
+        // A path GBK cannot spell would name another file: refused, never substituted.
+        const std::optional<Text> gbk = RtFromQStringStrict(path);
+        if (!gbk) {
+            RtRefuseNonGbkPath(path, window_);
+            return;
+        }
+        owner_.onFileDropped(*gbk);
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {

@@ -2,7 +2,8 @@
 // window raise the unit's event with the file's path (GBK).
 //
 // When several files are dropped at once, the event reports the first of
-// them. Dropped items that are not local files are not accepted.
+// them. Dropped items that are not local files are not accepted. A path that
+// GBK cannot spell raises no event: the user is told (RtRefuseNonGbkPath).
 // User-interface thread only.
 #pragma once
 

@@ -55,7 +55,13 @@ std::string LowerAscii(std::string s) {
 }  // namespace
 
 Bytes RtReadFile(std::string_view path, size_t maxBytes) {
+    RtReadFailure failure;
+    return RtReadFile(path, maxBytes, failure);
+}
+
+Bytes RtReadFile(std::string_view path, size_t maxBytes, RtReadFailure& failure) {
     Bytes out;
+    failure = RtReadFailure::Missing;
     const auto fs = FsPath(path);
     if (!fs) {
         return out;
@@ -63,10 +69,20 @@ Bytes RtReadFile(std::string_view path, size_t maxBytes) {
     // Non-blocking, so that opening a pipe without a writer does not hang.
     const int fd = open(fs->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
+        failure = errno == ENOENT || errno == ENOTDIR ? RtReadFailure::Missing : RtReadFailure::Unreadable;
         return out;
     }
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+    if (fstat(fd, &st) != 0) {
+        failure = RtReadFailure::Unreadable;
+    } else if (!S_ISREG(st.st_mode)) {
+        failure = RtReadFailure::NotAFile;
+    } else if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+        failure = RtReadFailure::TooLarge;
+    } else {
+        failure = RtReadFailure::None;
+    }
+    if (failure != RtReadFailure::None) {
         close(fd);
         return out;
     }
@@ -86,7 +102,7 @@ Bytes RtReadFile(std::string_view path, size_t maxBytes) {
                 break;
             }
             if (static_cast<size_t>(n) > maxBytes - out.size()) {
-                error = true;  // grew past the limit while being read
+                failure = RtReadFailure::TooLarge;  // grew past the limit while being read
                 break;
             }
             out.insert(out.end(), buffer, buffer + n);
@@ -96,6 +112,9 @@ Bytes RtReadFile(std::string_view path, size_t maxBytes) {
     }
     close(fd);
     if (error) {
+        failure = RtReadFailure::Unreadable;
+    }
+    if (failure != RtReadFailure::None) {
         Bytes().swap(out);
     }
     return out;

@@ -19,6 +19,11 @@
 // a regular file (a pipe or device) or when it holds more than maxBytes, in
 // which case nothing is read.
 Bytes RtReadFile(std::string_view path, size_t maxBytes = SIZE_MAX);
+// Why a read gave no bytes: None when the file was read (it may be empty);
+// Missing also for a path that has no file-system form; NotAFile for a folder,
+// pipe or device; Unreadable for a refused access or a read error.
+enum class RtReadFailure { None, Missing, NotAFile, TooLarge, Unreadable };
+Bytes RtReadFile(std::string_view path, size_t maxBytes, RtReadFailure& failure);
 // Creates or replaces the file with the bytes (an empty byte set leaves a file
 // of zero bytes). The bytes go to a new file in the same folder that takes the
 // old one's place only when all of them are written: on failure (false) the

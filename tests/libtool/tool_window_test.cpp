@@ -24,12 +24,14 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,6 +59,8 @@ class ToolWindowTest : public ::testing::Test {
         english_ = Find<QLineEdit>("编辑框_命令英文");
         comment_ = Find<QPlainTextEdit>("编辑框_命令注释");
         description_ = Find<QPlainTextEdit>("编辑框_版权");
+        w_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w_.get()));
     }
     void TearDown() override {
         w_.reset();
@@ -72,34 +76,48 @@ class ToolWindowTest : public ::testing::Test {
         return w;
     }
 
-    void RightClick(QWidget* view) {
-        QWidget* target = view;
-        if (auto* area = qobject_cast<QAbstractScrollArea*>(view)) {
-            target = area->viewport();
-        }
-        const QPointF pos(5, 5);
-        QMouseEvent press(QEvent::MouseButtonPress, pos, target->mapToGlobal(pos), Qt::RightButton,
-                          Qt::RightButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &press);
+    // A real right click at a point of a view's viewport, sent to the window
+    // as the platform sends it.
+    void RightClickAt(QAbstractScrollArea* view, QPoint pos) {
+        QWidget* viewport = view->viewport();
+        ASSERT_TRUE(viewport->rect().contains(pos));
+        QTest::mouseClick(w_->windowHandle(), Qt::RightButton, Qt::NoModifier,
+                          viewport->mapTo(w_.get(), pos));
     }
-    void Click(const char* button) { Find<QPushButton>(button)->click(); }
-
-    // 分类管理 > item, answered through the hook.
-    void CategoryMenu(const Text& item) {
-        RtTestAnswerPopupMenu(item);
-        RightClick(tree_);
-    }
-    void AddCategory(const Text& name) {
-        RtTestAnswerInputBox(true, name);
-        CategoryMenu(GBK("添加分类"));
-    }
-    void SelectTreeItem(int item) {
+    QTreeWidgetItem* TreeRow(int item) {
         QTreeWidgetItemIterator it(tree_);
         for (int i = 0; i < item && *it; ++i) {
             ++it;
         }
-        tree_->setCurrentItem(*it);
+        return *it;
     }
+    void RightClickTreeItem(int item) {
+        QTreeWidgetItem* row = TreeRow(item);
+        ASSERT_NE(row, nullptr);
+        tree_->scrollToItem(row);
+        RightClickAt(tree_, tree_->visualItemRect(row).center());
+    }
+    void RightClickListLine(int line) {
+        ASSERT_NE(list_->item(line), nullptr);
+        list_->scrollToItem(list_->item(line));
+        RightClickAt(list_, list_->visualItemRect(list_->item(line)).center());
+    }
+    // Below the last item of a view that holds only a few.
+    void RightClickBelowTheItems(QAbstractScrollArea* view) {
+        RightClickAt(view, QPoint(5, view->viewport()->height() - 3));
+    }
+    void Click(const char* button) { Find<QPushButton>(button)->click(); }
+
+    // 分类管理 > caption on a tree item, the menu answered through the hook.
+    void CategoryMenu(int item, const Text& caption) {
+        RtTestAnswerPopupMenu(caption);
+        RightClickTreeItem(item);
+    }
+    void AddCategory(const Text& name, int onItem = 0) {
+        RtTestAnswerInputBox(true, name);
+        CategoryMenu(onItem, GBK("添加分类"));
+    }
+    void SelectTreeItem(int item) { tree_->setCurrentItem(TreeRow(item)); }
     void EnterCommand(const Text& name, const Text& format, const Text& english, const Text& comment) {
         RtEditSetContent(name_, name);
         RtEditSetContent(format_, format);
@@ -107,10 +125,32 @@ class ToolWindowTest : public ::testing::Test {
         RtEditSetContent(comment_, comment);
         Click("按钮_添加命令");
     }
-    void CommandMenu(int line, const Text& item) {
-        RtListBoxSetSelection(list_, line);
-        RtTestAnswerPopupMenu(item);
-        RightClick(list_);
+    void CommandMenu(int line, const Text& caption) {
+        RtTestAnswerPopupMenu(caption);
+        RightClickListLine(line);
+    }
+    std::vector<RtDialogRecord> Logged(RtDialogKind kind) {
+        std::vector<RtDialogRecord> out;
+        for (const RtDialogRecord& r : RtTestDialogLog()) {
+            if (r.kind == kind) {
+                out.push_back(r);
+            }
+        }
+        return out;
+    }
+    // A real drop of local files on the tree's viewport.
+    void DropOnTree(const QList<QUrl>& urls) {
+        QMimeData mime;
+        mime.setUrls(urls);
+        QWidget* viewport = tree_->viewport();
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drop);
+    }
+    void DropOnTree(const Text& gbkPath) {
+        DropOnTree({QUrl::fromLocalFile(QString::fromStdString(RtGbkToUtf8Text(gbkPath)))});
     }
     TextArray TreeTexts() {
         TextArray out;
@@ -233,17 +273,70 @@ TEST_F(ToolWindowTest, MenusHoldTheirItemsInOrder) {
     EXPECT_EQ(captions(w_->CommandMenu()), (QStringList{U("读取命令"), "-", U("删除命令")}));
 }
 
-TEST_F(ToolWindowTest, RightClickWithoutSelectionOpensNoMenu) {
-    RightClick(tree_);
-    RightClick(list_);
+TEST_F(ToolWindowTest, RightClickOverNoItemOpensNoMenu) {
+    RightClickBelowTheItems(tree_);
+    RightClickBelowTheItems(list_);
     EXPECT_TRUE(RtTestDialogLog().empty());
+    // Nor does it act on a selection elsewhere.
+    EnterCommand("n", "n()", "e", "c");
+    SelectTreeItem(0);
+    RtListBoxSetSelection(list_, 0);
+    RightClickBelowTheItems(tree_);
+    RightClickBelowTheItems(list_);
+    EXPECT_TRUE(RtTestDialogLog().empty());
+    EXPECT_EQ(RtTreeSelection(w_->Tree()), 0);
+}
+
+TEST_F(ToolWindowTest, TheFirstRightClickOnAFreshTreeOrListOpensTheMenu) {
+    // Shown, the tree takes the focus and with it a current item: start from none.
+    RtTreeSetSelection(w_->Tree(), -1);
+    RightClickTreeItem(0);
+    ASSERT_EQ(Logged(RtDialogKind::PopupMenu).size(), 1u);
+    EXPECT_EQ(RtTestDialogLog().back().title, GBK("分类管理"));
+    EXPECT_EQ(RtTestDialogLog().back().text,
+              GBK("添加分类") + "\n" + GBK("删除分类") + "\n" + GBK("设置库名"));
+    EXPECT_EQ(RtTreeSelection(w_->Tree()), 0);
+
+    // A list filled by opening a file has no selection either.
+    LibraryProject p{
+        "lib", {"c"}, {CommandEntry{"a", "a()", "ea", "ca", "c"}, CommandEntry{"b", "b()", "eb", "cb", "c"}}};
+    ASSERT_TRUE(RtWriteFile(dir_ + "/p.zva", SaveProjectText(p)));
+    Open(dir_ + "/p.zva");
+    ASSERT_EQ(RtListBoxSelection(list_), -1);
+    CommandMenu(1, GBK("读取命令"));
+    EXPECT_EQ(RtTestDialogLog().back().title, GBK("命令管理"));
+    EXPECT_EQ(RtListBoxSelection(list_), 1);
+    EXPECT_EQ(RtEditContent(format_), "b()");
+}
+
+TEST_F(ToolWindowTest, MenusActOnTheItemUnderTheMouseNotTheOldSelection) {
+    AddCategory("c1");
+    AddCategory("c2");
+    SelectTreeItem(0);  // the library item is selected
+    CategoryMenu(2, GBK("删除分类"));
+    EXPECT_EQ(TreeTexts(), (TextArray{GBK("支持库名称"), "c1"}));
+    EXPECT_EQ(ComboTexts(), (TextArray{"c1"}));
+    SelectTreeItem(0);
+    RtTestAnswerInputBox(true, "c9");
+    CategoryMenu(1, GBK("设置库名"));
+    EXPECT_EQ(TreeTexts(), (TextArray{GBK("支持库名称"), "c9"}));
+
+    EnterCommand("a", "a()", "e", "m");
+    EnterCommand("b", "b()", "e", "m");
+    EnterCommand("c", "c()", "e", "m");
+    RtListBoxSetSelection(list_, 0);
+    CommandMenu(2, GBK("删除命令"));
+    EXPECT_EQ(ListTexts(), (TextArray{"a", "b"}));
+    ASSERT_EQ(gToolCommands.size(), 2u);
+    EXPECT_EQ(gToolCommands[1].name, "b");
+    RtListBoxSetSelection(list_, 0);
+    CommandMenu(1, GBK("读取命令"));
+    EXPECT_EQ(RtEditContent(format_), "b()");
 }
 
 TEST_F(ToolWindowTest, AddsCategoriesUnderTheLibraryWhateverIsSelected) {
-    SelectTreeItem(0);
     AddCategory(GBK("文本"));
-    SelectTreeItem(1);  // a category is selected: the new one still goes under the library
-    AddCategory(GBK("文本"));
+    AddCategory(GBK("文本"), 1);  // on a category: the new one still goes under the library
     AddCategory("");
     EXPECT_EQ(TreeTexts(), (TextArray{GBK("支持库名称"), GBK("文本"), GBK("文本"), ""}));
     for (int i = 1; i <= 3; ++i) {
@@ -259,14 +352,13 @@ TEST_F(ToolWindowTest, AddsCategoriesUnderTheLibraryWhateverIsSelected) {
     EXPECT_EQ(input.initialText, "");
     // A cancelled input box adds nothing.
     RtTestAnswerInputBox(false);
-    CategoryMenu(GBK("添加分类"));
+    CategoryMenu(0, GBK("添加分类"));
     EXPECT_EQ(RtTreeItemCount(w_->Tree()), 4);
 }
 
 TEST_F(ToolWindowTest, AddsCommandsOnlyWhenAllFourBoxesHoldText) {
     // No category yet: the command's category is empty.
     EnterCommand("a", "a()", "ea", "ca");
-    SelectTreeItem(0);
     AddCategory("c1");
     AddCategory("c2");
     RtComboSetSelection(combo_, 1);
@@ -280,7 +372,6 @@ TEST_F(ToolWindowTest, AddsCommandsOnlyWhenAllFourBoxesHoldText) {
 }
 
 TEST_F(ToolWindowTest, ReadsTheFirstCommandOfANameWhoseCategoryIsListed) {
-    SelectTreeItem(0);
     AddCategory("c1");
     AddCategory("c2");
     RtComboSetSelection(combo_, -1);
@@ -329,37 +420,104 @@ TEST_F(ToolWindowTest, DeleteAllEmptiesTheListButKeepsTheBoxes) {
     EXPECT_EQ(RtEditContent(format_), "n()");
 }
 
-TEST_F(ToolWindowTest, RenamingACategoryLeavesItsCommands) {
-    SelectTreeItem(0);
+TEST_F(ToolWindowTest, RenamingACategoryTakesItsCommandsIntoThePackedLibrary) {
     AddCategory("old");
+    AddCategory("other");
     RtComboSetSelection(combo_, 0);
     EnterCommand("n", "n()", "e", "c");
-    SelectTreeItem(1);
+    RtComboSetSelection(combo_, 1);
+    EnterCommand("m", "m()", "e", "c");
     RtTestAnswerInputBox(true, "new");
-    CategoryMenu(GBK("设置库名"));
-    EXPECT_EQ(TreeTexts(), (TextArray{GBK("支持库名称"), "new"}));
-    EXPECT_EQ(ComboTexts(), (TextArray{"new"}));
-    EXPECT_EQ(gToolCommands[0].category, "old");
+    CategoryMenu(1, GBK("设置库名"));
     EXPECT_EQ(RtTestDialogLog().back().text, GBK("请输入库名"));
-    // Naming the library item.
-    SelectTreeItem(0);
+    EXPECT_EQ(TreeTexts(), (TextArray{GBK("支持库名称"), "new", "other"}));
+    EXPECT_EQ(ComboTexts(), (TextArray{"new", "other"}));
+    EXPECT_EQ(gToolCommands[0].category, "new");
+    EXPECT_EQ(gToolCommands[1].category, "other");
+
+    // The packed library holds the command under its renamed category.
+    const Text path = dir_ + "/lib.zvl";
+    RtTestAnswerFileDialog(true, path);
+    Click("按钮2");
+    const Bytes plain = RtCryptDecrypt(RtReadFile(path), LibraryKey(), 1);
+    EXPECT_EQ(plain, LayOutLibrary(GBK("支持库名称"), "", {"new", "other"}, gToolCommands));
+    const Text doc(plain.begin(), plain.end());
+    EXPECT_NE(doc.find("<new>"), Text::npos);
+    EXPECT_NE(doc.find("\r\n\t\t<n>e"), Text::npos);
+
+    // Naming the library item moves no command.
     RtTestAnswerInputBox(true, GBK("核心库"));
-    CategoryMenu(GBK("设置库名"));
+    CategoryMenu(0, GBK("设置库名"));
     EXPECT_EQ(RtTreeItemText(w_->Tree(), 0), GBK("核心库"));
+    EXPECT_EQ(gToolCommands[0].category, "new");
+}
+
+TEST_F(ToolWindowTest, RenamingOneOfTwoCategoriesOfANameLeavesTheCommandsWithTheOther) {
+    AddCategory("same");
+    AddCategory("same");
+    RtComboSetSelection(combo_, 0);
+    EnterCommand("n", "n()", "e", "c");
+    RtTestAnswerInputBox(true, "renamed");
+    CategoryMenu(2, GBK("设置库名"));
+    EXPECT_EQ(TreeTexts(), (TextArray{GBK("支持库名称"), "same", "renamed"}));
+    EXPECT_EQ(gToolCommands[0].category, "same");
+}
+
+TEST_F(ToolWindowTest, DeletingTheLibraryItemOrACategoryWithCommandsAsksFirst) {
+    AddCategory("empty");
+    AddCategory("full");
+    AddCategory("twice");
+    AddCategory("twice");
+    RtComboSetSelection(combo_, 1);
+    EnterCommand("a", "a()", "e", "m");
+    EnterCommand("b", "b()", "e", "m");
+    RtComboSetSelection(combo_, 2);
+    EnterCommand("t", "t()", "e", "m");
+
+    // A category without commands, or one whose commands another category of
+    // its name still holds, goes without a question.
+    CategoryMenu(1, GBK("删除分类"));
+    CategoryMenu(3, GBK("删除分类"));
+    EXPECT_TRUE(Logged(RtDialogKind::MessageBox).empty());
+    EXPECT_EQ(TreeTexts(), (TextArray{GBK("支持库名称"), "full", "twice"}));
+
+    // A category with commands: No keeps it.
+    RtTestAnswerMessageBox(kRtIdNo);
+    CategoryMenu(1, GBK("删除分类"));
+    ASSERT_EQ(Logged(RtDialogKind::MessageBox).size(), 1u);
+    const RtDialogRecord q = Logged(RtDialogKind::MessageBox).back();
+    EXPECT_EQ(q.flags, 4 + 32);
+    EXPECT_EQ(q.title, GBK("ZAV中文编程支持库开发工具"));
+    EXPECT_NE(q.text.find(GBK("分类“full”中有 2 个命令")), Text::npos);
+    EXPECT_EQ(TreeTexts(), (TextArray{GBK("支持库名称"), "full", "twice"}));
+    // Yes deletes it; the commands stay in the list.
+    RtTestAnswerMessageBox(kRtIdYes);
+    CategoryMenu(1, GBK("删除分类"));
+    EXPECT_EQ(TreeTexts(), (TextArray{GBK("支持库名称"), "twice"}));
+    EXPECT_EQ(gToolCommands.size(), 3u);
+
+    // The library item asks every time.
+    RtTestAnswerMessageBox(kRtIdNo);
+    CategoryMenu(0, GBK("删除分类"));
+    EXPECT_EQ(TreeTexts(), (TextArray{GBK("支持库名称"), "twice"}));
+    EXPECT_NE(Logged(RtDialogKind::MessageBox).back().text.find(GBK("整个库构架")), Text::npos);
+    RtTestAnswerMessageBox(kRtIdYes);
+    CategoryMenu(0, GBK("删除分类"));
+    EXPECT_EQ(RtTreeItemCount(w_->Tree()), 0);
 }
 
 TEST_F(ToolWindowTest, DeletingTheLibraryItemEmptiesTheTreeAndTheClearButtonRestoresIt) {
-    SelectTreeItem(0);
     AddCategory("c");
-    SelectTreeItem(1);
-    CategoryMenu(GBK("删除分类"));
+    CategoryMenu(1, GBK("删除分类"));
     EXPECT_EQ(TreeTexts(), (TextArray{GBK("支持库名称")}));
     EXPECT_EQ(RtComboCount(combo_), 0);
-    SelectTreeItem(0);
-    CategoryMenu(GBK("删除分类"));
+    RtTestAnswerMessageBox(kRtIdYes);
+    CategoryMenu(0, GBK("删除分类"));
     EXPECT_EQ(RtTreeItemCount(w_->Tree()), 0);
-    // No selection left, so the menu does not open; a category added now (as
-    // the handler runs it) becomes a top-level item with value 1.
+    // No item left to click, so the menu does not open; a category added now
+    // (as the handler runs it) becomes a top-level item with value 1.
+    RightClickBelowTheItems(tree_);
+    EXPECT_EQ(Logged(RtDialogKind::PopupMenu).size(), 3u);
     RtTestAnswerInputBox(true, "top");
     w_->AddCategory();
     EXPECT_EQ(TreeTexts(), (TextArray{"top"}));
@@ -416,9 +574,8 @@ TEST_F(ToolWindowTest, AddingWhileTheCallFormatBoxHasTheFocusUpdatesTheCommentFi
 }
 
 TEST_F(ToolWindowTest, SavingAndReopeningKeepsTheLibrary) {
-    SelectTreeItem(0);
     RtTestAnswerInputBox(true, GBK("核心库"));
-    CategoryMenu(GBK("设置库名"));
+    CategoryMenu(0, GBK("设置库名"));
     AddCategory(GBK("文本操作"));
     AddCategory(GBK("数组"));
     RtComboSetSelection(combo_, 1);
@@ -464,8 +621,7 @@ TEST_F(ToolWindowTest, SavingAndReopeningKeepsTheLibrary) {
     EXPECT_FALSE(w_->IsModified());
 }
 
-TEST_F(ToolWindowTest, FilesThatAreNotProjectsChangeNothing) {
-    SelectTreeItem(0);
+TEST_F(ToolWindowTest, ARefusedFileChangesNothingAndTheMessageSaysWhichAndWhy) {
     AddCategory("c");
     EnterCommand("n", "n()", "e", "m");
     const TextArray tree = TreeTexts();
@@ -480,67 +636,155 @@ TEST_F(ToolWindowTest, FilesThatAreNotProjectsChangeNothing) {
         random[i] = static_cast<std::uint8_t>((i * 7919u) >> 3);
     }
     RtWriteFile(dir_ + "/random.bin", random);
-    for (const char* file :
-         {"garbage.zva", "empty.zva", "otherkey.zva", "packed.zvl", "random.bin", "missing.zva", ""}) {
-        Open(dir_ + "/" + file);
-        w_->OnTreeFileDropped(dir_ + "/" + file);
-        EXPECT_EQ(TreeTexts(), tree) << file;
-        EXPECT_EQ(gToolCommands, commands) << file;
-        EXPECT_EQ(ListTexts(), (TextArray{"n"})) << file;
+    ASSERT_EQ(mkfifo((dir_ + "/pipe.zva").c_str(), 0600), 0);
+    ASSERT_TRUE(RtCreateFolder(dir_ + "/folder.zva"));
+    const Text huge = dir_ + "/huge.zva";
+    ASSERT_TRUE(RtWriteFile(huge, SaveProjectText(LibraryProject{"big", {}, {}})));
+    ASSERT_EQ(truncate(huge.c_str(), off_t(1) << 40), 0);  // sparse: nothing on disk
+    const Text notProject = GBK("这不是本工具保存的库项目文件");
+    struct Case {
+        const char* file;
+        Text reason;
+    };
+    const Case cases[] = {
+        {"garbage.zva", notProject},         {"otherkey.zva", notProject},
+        {"packed.zvl", notProject},          {"random.bin", notProject},
+        {"empty.zva", GBK("文件是空的")},    {"missing.zva", GBK("文件不存在")},
+        {"pipe.zva", GBK("这不是一个文件")}, {"folder.zva", GBK("这不是一个文件")},
+        {"huge.zva", GBK("文件太大")},
+    };
+    for (const Case& c : cases) {
+        const Text path = dir_ + "/" + c.file;
+        for (int way = 0; way < 2; ++way) {
+            RtTestClearDialogs();
+            if (way == 0) {
+                Open(path);
+            } else {
+                DropOnTree(path);
+            }
+            EXPECT_EQ(TreeTexts(), tree) << c.file;
+            EXPECT_EQ(gToolCommands, commands) << c.file;
+            EXPECT_EQ(ListTexts(), (TextArray{"n"})) << c.file;
+            const std::vector<RtDialogRecord> messages = Logged(RtDialogKind::MessageBox);
+            ASSERT_EQ(messages.size(), 1u) << c.file << " " << way;
+            EXPECT_EQ(messages[0].flags, 48);
+            EXPECT_EQ(messages[0].title, GBK("ZAV中文编程支持库开发工具"));
+            EXPECT_EQ(messages[0].text.rfind(GBK("不能打开“") + path + GBK("”："), 0), 0u)
+                << messages[0].text;
+            EXPECT_NE(messages[0].text.find(c.reason), Text::npos) << c.file << ": " << messages[0].utf8Text;
+        }
     }
-    // A cancelled dialog or an empty name opens nothing.
+    // A cancelled dialog or an empty name opens nothing and says nothing.
+    RtTestClearDialogs();
     RtTestAnswerFileDialog(false);
     Click("按钮3");
     RtTestAnswerFileDialog(true, "");
     Click("按钮3");
     EXPECT_EQ(TreeTexts(), tree);
-}
-
-TEST_F(ToolWindowTest, DroppedPipesAndHugeFilesAreRefusedUnread) {
-    SelectTreeItem(0);
-    AddCategory("c");
-    const TextArray tree = TreeTexts();
-    const Text fifo = dir_ + "/pipe.zva";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const Text huge = dir_ + "/huge.zva";
-    ASSERT_TRUE(RtWriteFile(huge, SaveProjectText(LibraryProject{"big", {}, {}})));
-    ASSERT_EQ(truncate(huge.c_str(), off_t(1) << 40), 0);  // sparse: nothing on disk
-    for (const Text& path : {fifo, huge}) {
-        w_->OnTreeFileDropped(path);
-        Open(path);
-        EXPECT_EQ(TreeTexts(), tree) << path;
-    }
+    EXPECT_TRUE(Logged(RtDialogKind::MessageBox).empty());
 }
 
 TEST_F(ToolWindowTest, DroppingAProjectFileOnTheTreeOpensIt) {
     LibraryProject p{GBK("拖放库"), {"a", "b"}, {CommandEntry{"n", "f", "e", "m", "a"}}};
     const Text path = dir_ + "/" + GBK("拖放.dat");  // any extension
     ASSERT_TRUE(RtWriteFile(path, SaveProjectText(p)));
-    QMimeData mime;
     // Several files at once: the first one is opened.
-    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(RtGbkToUtf8Text(path))),
-                  QUrl::fromLocalFile(QStringLiteral("/nonexistent/second.zva"))});
-    QWidget* viewport = tree_->viewport();
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &drop);
+    DropOnTree({QUrl::fromLocalFile(QString::fromStdString(RtGbkToUtf8Text(path))),
+                QUrl::fromLocalFile(QStringLiteral("/nonexistent/second.zva"))});
     EXPECT_EQ(TreeTexts(), (TextArray{GBK("拖放库"), "a", "b"}));
     EXPECT_EQ(gToolCommands, p.commands);
+    EXPECT_TRUE(Logged(RtDialogKind::MessageBox).empty());
     // Text that is not a file is not taken.
     QMimeData text;
     text.setText("hello");
     QDragEnterEvent enterText(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     enterText.ignore();
-    QApplication::sendEvent(viewport, &enterText);
+    QApplication::sendEvent(tree_->viewport(), &enterText);
+    EXPECT_FALSE(enterText.isAccepted());
     EXPECT_EQ(TreeTexts(), (TextArray{GBK("拖放库"), "a", "b"}));
 }
 
+TEST_F(ToolWindowTest, PathsWithoutAGbkFormAreRefusedByNameNeverSubstituted) {
+    // "한글.zva" would become "??.zva" in GBK: both exist and must stay as they are.
+    const std::string korean = dir_ + "/한글.zva";  // this source is UTF-8
+    const Bytes koreanProject = SaveProjectText(LibraryProject{"korean", {}, {}});
+    const Bytes questionProject = SaveProjectText(LibraryProject{"question", {}, {}});
+    ASSERT_TRUE(RtWriteFile(RtUtf8ToGbkText(dir_) + "/??.zva", questionProject));
+    {
+        std::ofstream out(korean, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(koreanProject.data()), std::streamsize(koreanProject.size()));
+    }
+    EnterCommand("n", "n()", "e", "m");
+    const TextArray tree = TreeTexts();
+    auto expectRefused = [&](const char* what) {
+        const std::vector<RtDialogRecord> messages = Logged(RtDialogKind::MessageBox);
+        ASSERT_EQ(messages.size(), 1u) << what << ": " << messages.back().utf8Text;
+        EXPECT_NE(messages[0].utf8Text.find(korean), std::string::npos)
+            << what << ": " << messages[0].utf8Text;
+        EXPECT_EQ(messages[0].flags, 48) << what;
+        EXPECT_EQ(TreeTexts(), tree) << what;
+        EXPECT_EQ(RtReadFile(dir_ + "/??.zva"), questionProject) << what;
+        std::ifstream in(korean, std::ios::binary);
+        EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), koreanProject)
+            << what;
+        EXPECT_EQ(RtListFolder(dir_ + "/", "*"), (TextArray{"??.zva"})) << what;  // (names GBK can spell)
+        RtTestClearDialogs();
+    };
+    const QString koreanPath = QString::fromStdString(korean);
+    RtTestAnswerFileDialogPath(koreanPath);
+    Click("按钮1");  // save
+    expectRefused("save");
+    EXPECT_TRUE(w_->IsModified());
+    RtTestAnswerFileDialogPath(koreanPath);
+    Click("按钮2");  // pack
+    expectRefused("pack");
+    RtTestAnswerFileDialogPath(koreanPath);
+    Click("按钮3");  // open
+    expectRefused("open");
+    DropOnTree({QUrl::fromLocalFile(koreanPath)});
+    expectRefused("drop");
+    // A folder GBK cannot spell is refused the same way.
+    RtTestAnswerFileDialogPath(QString::fromUtf8("/tmp/한국/lib.zva"));
+    Click("按钮1");
+    ASSERT_EQ(Logged(RtDialogKind::MessageBox).size(), 1u);
+    EXPECT_NE(Logged(RtDialogKind::MessageBox)[0].utf8Text.find("/tmp/한국/lib.zva"), std::string::npos);
+}
+
+TEST_F(ToolWindowTest, EachFileCommandProposesANameOfItsOwnKind) {
+    auto proposed = [&](const char* button) {
+        RtTestAnswerFileDialog(false);
+        Click(button);
+        return RtTestDialogLog().back().initialText;
+    };
+    EXPECT_EQ(proposed("按钮1"), "");
+    EXPECT_EQ(proposed("按钮2"), "");
+    const Text core = dir_ + "/" + GBK("核心.zvl");
+    RtTestAnswerFileDialog(true, core);
+    Click("按钮2");
+    ASSERT_TRUE(RtFileExists(core));
+    EXPECT_EQ(proposed("按钮2"), core);
+    EXPECT_EQ(proposed("按钮1"), dir_ + "/" + GBK("核心.zva"));  // not the library file just written
+    EXPECT_EQ(proposed("按钮3"), dir_ + "/" + GBK("核心.zva"));
+
+    const Text project = dir_ + "/work.v2/lib.zva";
+    ASSERT_TRUE(RtCreateFolder(dir_ + "/work.v2"));
+    Save(project);
+    EXPECT_EQ(proposed("按钮1"), project);
+    EXPECT_EQ(proposed("按钮2"), core);
+    const Text other = dir_ + "/other";  // no extension
+    ASSERT_TRUE(RtWriteFile(other, SaveProjectText(LibraryProject{"o", {}, {}})));
+    Open(other);
+    EXPECT_EQ(proposed("按钮1"), other);
+    EXPECT_EQ(proposed("按钮3"), other);
+    // A failed write proposes nothing new.
+    RtTestAnswerFileDialog(true, dir_ + "/missing/x.zvl");
+    Click("按钮2");
+    EXPECT_EQ(proposed("按钮2"), core);
+}
+
 TEST_F(ToolWindowTest, PackingWritesTheLibraryFile) {
-    SelectTreeItem(0);
     RtTestAnswerInputBox(true, GBK("核心库"));
-    CategoryMenu(GBK("设置库名"));
+    CategoryMenu(0, GBK("设置库名"));
     AddCategory(GBK("文本"));
     AddCategory(GBK("空"));
     RtComboSetSelection(combo_, 0);
@@ -581,8 +825,8 @@ TEST_F(ToolWindowTest, PackingWritesTheLibraryFile) {
 TEST_F(ToolWindowTest, PackingWithoutALibraryNameLeavesAnExistingFileAlone) {
     const Text path = dir_ + "/keep.zvl";
     ASSERT_TRUE(RtWriteFile(path, Text("existing library")));
-    SelectTreeItem(0);
-    CategoryMenu(GBK("删除分类"));
+    RtTestAnswerMessageBox(kRtIdYes);
+    CategoryMenu(0, GBK("删除分类"));
     RtTestAnswerFileDialog(true, path);
     Click("按钮2");
     EXPECT_EQ(RtReadFile(path), RtToBytes("existing library"));

@@ -102,6 +102,25 @@ TEST_F(DialogsTest, FileDialogRecordsItsPropertiesAndKeepsThem) {
     EXPECT_EQ(r.defaultExtension, "zvl");
 }
 
+TEST_F(DialogsTest, AChosenPathWithoutAGbkFormIsRefusedByName) {
+    QWidget owner;
+    owner.setWindowTitle(QString::fromUtf8("窗口"));
+    RtFileDialog dialog;
+    dialog.FileName = "/tmp/old.zva";
+    RtTestAnswerFileDialogPath(QString::fromUtf8("/tmp/한글.zva"));
+    EXPECT_FALSE(RtShowFileDialog(dialog, &owner));
+    EXPECT_EQ(dialog.FileName, "/tmp/old.zva");  // not "/tmp/??.zva"
+    const RtDialogRecord r = RtTestDialogLog().back();
+    EXPECT_EQ(r.kind, RtDialogKind::MessageBox);
+    EXPECT_EQ(r.flags, 48);
+    EXPECT_EQ(r.title, GBK("窗口"));
+    EXPECT_NE(r.utf8Text.find("“/tmp/한글.zva”"), std::string::npos) << r.utf8Text;
+    // A path GBK can spell passes, whatever its characters.
+    RtTestAnswerFileDialogPath(QString::fromUtf8("/tmp/中文 €.zva"));
+    EXPECT_TRUE(RtShowFileDialog(dialog, &owner));
+    EXPECT_EQ(dialog.FileName, GBK("/tmp/中文 €.zva"));
+}
+
 TEST_F(DialogsTest, PopupMenuRunsTheChosenEnabledItem) {
     QWidget window;
     QMenu menu(&window);

@@ -198,6 +198,48 @@ TEST_F(FilesTest, DevicesPipesAndFoldersAreNotReplaced) {
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
+TEST_F(FilesTest, AFailedReadSaysWhy) {
+    RtWriteFile(dir_ + "/small", Text("abc"));
+    RtWriteFile(dir_ + "/empty", Bytes{});
+    RtWriteFile(dir_ + "/locked", Text("abc"));
+    chmod((dir_ + "/locked").c_str(), 0);
+    mkfifo((dir_ + "/pipe").c_str(), 0600);
+    struct Case {
+        Text path;
+        size_t limit;
+        RtReadFailure failure;
+        size_t size;
+    };
+    const Case cases[] = {
+        {dir_ + "/small", 100, RtReadFailure::None, 3},
+        {dir_ + "/empty", 100, RtReadFailure::None, 0},
+        {dir_ + "/small", 2, RtReadFailure::TooLarge, 0},
+        {dir_ + "/missing", 100, RtReadFailure::Missing, 0},
+        {dir_ + "/small/below", 100, RtReadFailure::Missing, 0},
+        {"", 100, RtReadFailure::Missing, 0},
+        {dir_, 100, RtReadFailure::NotAFile, 0},
+        {dir_ + "/pipe", 100, RtReadFailure::NotAFile, 0},
+        {"/dev/zero", 100, RtReadFailure::NotAFile, 0},
+    };
+    for (const Case& c : cases) {
+        RtReadFailure failure = RtReadFailure::Unreadable;
+        EXPECT_EQ(RtReadFile(c.path, c.limit, failure).size(), c.size) << c.path;
+        EXPECT_EQ(failure, c.failure) << c.path;
+    }
+    // A file its reader may not read (root may read anything).
+    const int status = InChild([&] {
+        if (geteuid() == 0 && !DropFileAccessOverride()) {
+            return 2;
+        }
+        RtReadFailure failure = RtReadFailure::None;
+        return RtReadFile(dir_ + "/locked", 100, failure).empty() && failure == RtReadFailure::Unreadable ? 0
+                                                                                                          : 1;
+    });
+    if (status != 2) {
+        EXPECT_EQ(status, 0);
+    }
+}
+
 TEST_F(FilesTest, GbkPathsReachTheFileSystemAsUtf8) {
     const Text path = dir_ + "/" + GBK("支持库.zva");
     ASSERT_TRUE(RtWriteFile(path, Text("abc")));
