@@ -301,9 +301,11 @@ bool RtPopupMenu(QWidget* window, QMenu* menu) {
             if (!a->isVisible() || !a->isEnabled() || a->isSeparator()) {
                 continue;
             }
-            QString plain = a->text();
+            // The caption without the key text a pop-up item shows after a tab.
+            const QString caption = a->text().section(QLatin1Char('\t'), 0, 0);
+            QString plain = caption;
             plain.remove(QLatin1Char('&'));
-            if (a->text() == wanted || plain == wanted) {
+            if (caption == wanted || plain == wanted) {
                 a->trigger();
                 return true;
             }

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <mutex>
 #include <new>
 #include <optional>
 
@@ -162,6 +163,15 @@ bool RtIsFolder(std::string_view path) {
     return fs && stat(fs->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+long long RtFileSize(std::string_view path) {
+    const auto fs = FsPath(path);
+    struct stat st {};
+    if (!fs || stat(fs->c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+        return -1;
+    }
+    return static_cast<long long>(st.st_size);
+}
+
 bool RtDeleteFile(std::string_view path) {
     const auto fs = FsPath(path);
     struct stat st {};
@@ -239,7 +249,23 @@ std::string ExecutablePath() {
 }
 }  // namespace
 
+namespace {
+std::mutex gProgramFolderMutex;
+Text gProgramFolderOverride;
+}  // namespace
+
+void RtTestSetProgramFolder(std::string_view folder) {
+    std::lock_guard<std::mutex> lock(gProgramFolderMutex);
+    gProgramFolderOverride.assign(folder);
+}
+
 Text RtGetProgramFolder() {
+    {
+        std::lock_guard<std::mutex> lock(gProgramFolderMutex);
+        if (!gProgramFolderOverride.empty()) {
+            return gProgramFolderOverride;
+        }
+    }
     const std::string exe = ExecutablePath();
     const size_t slash = exe.rfind('/');
     if (slash == std::string::npos) {

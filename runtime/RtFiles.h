@@ -34,6 +34,8 @@ bool RtWriteFile(std::string_view path, std::string_view bytes);
 
 bool RtFileExists(std::string_view path);  // a file or a folder
 bool RtIsFolder(std::string_view path);
+// The size of a file in bytes; -1 for a folder or when there is no such file.
+long long RtFileSize(std::string_view path);
 bool RtDeleteFile(std::string_view path);
 // Creates the folder and any missing folders above it; true when it exists afterwards.
 bool RtCreateFolder(std::string_view path);
@@ -44,6 +46,9 @@ bool RtCopyFile(std::string_view from, std::string_view to);
 Text RtSpecialFolder(int which);
 // The folder of the running program, without a trailing "/".
 Text RtGetProgramFolder();
+// Tests: the program folder RtGetProgramFolder answers from now on (GBK,
+// without a trailing "/"); "" restores the real one.
+void RtTestSetProgramFolder(std::string_view folder);
 // The name of the running program's file, without its folder.
 Text RtGetProgramFileName();
 

@@ -1,0 +1,5 @@
+#include "Update.h"
+
+void OnUpdateCheckMenu() {}
+
+void OnDataSyncMenu() {}

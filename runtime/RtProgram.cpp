@@ -1,0 +1,213 @@
+#include "RtProgram.h"
+
+#include "RtCodeSet.h"
+#include "RtControls.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QThread>
+#include <QUrl>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+std::mutex gMutex;
+std::condition_variable gWorkersDone;
+int gRunningWorkers = 0;
+std::atomic<bool> gEndRequested{false};
+bool gExitRoutinesRan = false;
+std::vector<std::function<void()>> gExitRoutines;
+TextArray gCommandLine;
+bool gRecordUrls = false;
+TextArray gOpenedUrls;
+std::function<void(int)> gEndHook;
+
+bool HaveGuiApplication() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+// Waits for the workers while carrying out what they hand to this thread.
+void WaitForWorkers() {
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(gMutex);
+            if (gRunningWorkers == 0) {
+                return;
+            }
+            gWorkersDone.wait_for(lock, std::chrono::milliseconds(5));
+            if (gRunningWorkers == 0) {
+                return;
+            }
+        }
+        if (QCoreApplication::instance() && RtIsUiThread()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        }
+    }
+}
+
+void EndOnUiThread(int exitCode) {
+    std::function<void(int)> hook;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        hook = gEndHook;
+    }
+    if (hook) {
+        hook(exitCode);
+        return;
+    }
+    RtRunExitRoutines();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // The globals are gone: nothing of the program may run any more, so the
+    // process ends here rather than unwinding through the handlers.
+    std::_Exit(exitCode);
+}
+
+}  // namespace
+
+void RtStartThread(std::function<void()> fn) {
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        ++gRunningWorkers;
+    }
+    std::thread([fn = std::move(fn)]() {
+        fn();
+        std::lock_guard<std::mutex> lock(gMutex);
+        --gRunningWorkers;
+        gWorkersDone.notify_all();
+    }).detach();
+}
+
+int RtRunningThreads() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    return gRunningWorkers;
+}
+
+bool RtIsUiThread() {
+    QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+void RtRunOnUiThread(std::function<void()> fn, bool wait) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || RtIsUiThread()) {
+        fn();
+        return;
+    }
+    QMetaObject::invokeMethod(app, std::move(fn), wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+}
+
+void RtEndProgram(int exitCode) {
+    gEndRequested = true;
+    RtRunOnUiThread([exitCode] { EndOnUiThread(exitCode); }, false);
+}
+
+bool RtEndRequested() {
+    return gEndRequested;
+}
+
+void RtRegisterExitRoutine(std::function<void()> fn) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gExitRoutines.push_back(std::move(fn));
+}
+
+void RtRunExitRoutines() {
+    gEndRequested = true;
+    WaitForWorkers();
+    std::vector<std::function<void()>> routines;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        if (gExitRoutinesRan) {
+            return;
+        }
+        gExitRoutinesRan = true;
+        routines = gExitRoutines;
+    }
+    for (auto& routine : routines) {
+        routine();
+    }
+}
+
+void RtSetCommandLine(int argc, char** argv) {
+    TextArray args;
+    for (int i = 1; i < argc; ++i) {
+        args.push_back(RtConvertCodeSet("CP936", "UTF-8", argv[i], false).value_or(Text()));
+    }
+    std::lock_guard<std::mutex> lock(gMutex);
+    gCommandLine = std::move(args);
+}
+
+TextArray RtGetCommandLine() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    return gCommandLine;
+}
+
+std::int64_t RtTickCount() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+Text RtClipboardText() {
+    if (!HaveGuiApplication()) {
+        return {};
+    }
+    return RtFromQString(QGuiApplication::clipboard()->text());
+}
+
+void RtSetClipboardText(std::string_view text) {
+    if (!HaveGuiApplication()) {
+        return;
+    }
+    QGuiApplication::clipboard()->setText(RtQString(text));
+}
+
+bool RtOpenUrl(std::string_view url) {
+    const QUrl address(RtQString(url), QUrl::StrictMode);
+    const QString scheme = address.scheme().toLower();
+    if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+        address.host().isEmpty()) {
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        if (gRecordUrls) {
+            gOpenedUrls.emplace_back(url);
+            return true;
+        }
+    }
+    return HaveGuiApplication() && QDesktopServices::openUrl(address);
+}
+
+void RtTestRecordUrls(bool on) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gRecordUrls = on;
+}
+
+TextArray RtTestOpenedUrls() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    TextArray urls;
+    urls.swap(gOpenedUrls);
+    return urls;
+}
+
+void RtTestSetEndHook(std::function<void(int)> hook) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gEndHook = std::move(hook);
+}
+
+void RtTestResetProgram() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gEndRequested = false;
+    gExitRoutinesRan = false;
+    gExitRoutines.clear();
+}

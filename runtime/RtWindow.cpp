@@ -1,0 +1,307 @@
+#include "RtWindow.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShowEvent>
+
+namespace {
+
+int StateOf(const QWidget* window) {
+    const Qt::WindowStates s = window->windowState();
+    if (s & Qt::WindowMinimized) {
+        return 2;
+    }
+    if (s & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        return 3;
+    }
+    return 0;
+}
+
+// Width and height the frame adds to the client area.
+QSize FrameExtra(const QWidget* window) {
+    const QRect frame = window->frameGeometry();
+    return QSize(frame.width() - window->width(), frame.height() - window->height());
+}
+
+const RtForm* AsForm(const QWidget* window) {
+    return dynamic_cast<const RtForm*>(window);
+}
+
+}  // namespace
+
+RtForm::RtForm(QWidget* owner) : QMainWindow(owner, owner ? Qt::Window : Qt::WindowFlags()) {
+    RefreshCache();
+}
+
+RtForm::~RtForm() = default;
+
+void RtForm::RefreshCache() {
+    const QRect frame = frameGeometry();
+    left_ = frame.x();
+    top_ = frame.y();
+    width_ = frame.width();
+    height_ = frame.height();
+    state_ = StateOf(this);
+}
+
+void RtForm::Destroy() {
+    if (destroyed_) {
+        return;
+    }
+    destroyed_ = true;
+    OnDestroyed();
+    hide();
+    if (modalLoop) {
+        modalLoop->quit();
+    }
+    deleteLater();
+}
+
+void RtForm::SetDesignFrame(int left, int top, int width, int height) {
+    hasDesignFrame_ = true;
+    designFrame_ = QRect(left, top, width, height);
+    move(left, top);
+    resize(width, height);
+}
+
+void RtForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!created_ && hasDesignFrame_) {
+        RtSetWindowWidth(this, designFrame_.width());
+        RtSetWindowHeight(this, designFrame_.height());
+        RtSetWindowLeft(this, designFrame_.x());
+        RtSetWindowTop(this, designFrame_.y());
+    }
+    RefreshCache();
+    if (!created_) {
+        created_ = true;
+        OnCreated();
+        // The layout follows the size the window has after its set-up.
+        if (!destroyed_) {
+            OnResized();
+        }
+    }
+}
+
+void RtForm::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    RefreshCache();
+    if (created_ && !destroyed_) {
+        OnMoved();
+    }
+}
+
+void RtForm::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    RefreshCache();
+    if (created_ && !destroyed_) {
+        OnResized();
+    }
+}
+
+void RtForm::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        RefreshCache();
+    }
+}
+
+void RtForm::closeEvent(QCloseEvent* event) {
+    if (destroyed_) {
+        event->accept();
+        return;
+    }
+    if (!OnQueryClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    Destroy();
+}
+
+RtForm* RtLoadWindow(RtWindowClass& window, QWidget* owner, bool modal) {
+    if (!window.instance || window.instance->IsDestroyed()) {
+        if (!window.create) {
+            return nullptr;
+        }
+        window.instance = window.create(owner);
+        if (!window.instance) {
+            return nullptr;
+        }
+    }
+    QPointer<RtForm> form = window.instance;
+    if (!modal) {
+        form->show();
+        form->raise();
+        form->activateWindow();
+        return form;
+    }
+    form->setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    form->modalLoop = &loop;
+    form->show();
+    if (form && !form->IsDestroyed()) {
+        loop.exec(QEventLoop::DialogExec);
+    }
+    return nullptr;
+}
+
+void RtCloseWindow(RtWindowClass& window) {
+    if (window.instance) {
+        window.instance->Destroy();
+    }
+    window.instance = nullptr;
+}
+
+bool RtWindowExists(const RtWindowClass& window) {
+    return window.instance && !window.instance->IsDestroyed();
+}
+
+int RtWindowLeft(const QWidget* window) {
+    if (const RtForm* f = AsForm(window)) {
+        return f->CachedLeft();
+    }
+    return window ? window->frameGeometry().x() : 0;
+}
+
+int RtWindowTop(const QWidget* window) {
+    if (const RtForm* f = AsForm(window)) {
+        return f->CachedTop();
+    }
+    return window ? window->frameGeometry().y() : 0;
+}
+
+int RtWindowWidth(const QWidget* window) {
+    if (const RtForm* f = AsForm(window)) {
+        return f->CachedWidth();
+    }
+    return window ? window->frameGeometry().width() : 0;
+}
+
+int RtWindowHeight(const QWidget* window) {
+    if (const RtForm* f = AsForm(window)) {
+        return f->CachedHeight();
+    }
+    return window ? window->frameGeometry().height() : 0;
+}
+
+int RtWindowState(const QWidget* window) {
+    if (const RtForm* f = AsForm(window)) {
+        return f->CachedState();
+    }
+    return window ? StateOf(window) : 0;
+}
+
+namespace {
+void Refresh(QWidget* window) {
+    if (RtForm* f = dynamic_cast<RtForm*>(window)) {
+        f->RefreshCache();
+    }
+}
+}  // namespace
+
+void RtSetWindowLeft(QWidget* window, int left) {
+    if (!window) {
+        return;
+    }
+    window->move(left, window->frameGeometry().y());
+    Refresh(window);
+}
+
+void RtSetWindowTop(QWidget* window, int top) {
+    if (!window) {
+        return;
+    }
+    window->move(window->frameGeometry().x(), top);
+    Refresh(window);
+}
+
+void RtSetWindowWidth(QWidget* window, int width) {
+    if (!window) {
+        return;
+    }
+    window->resize(std::max(0, width - FrameExtra(window).width()), window->height());
+    Refresh(window);
+}
+
+void RtSetWindowHeight(QWidget* window, int height) {
+    if (!window) {
+        return;
+    }
+    window->resize(window->width(), std::max(0, height - FrameExtra(window).height()));
+    Refresh(window);
+}
+
+void RtSetWindowState(QWidget* window, int state) {
+    if (!window) {
+        return;
+    }
+    Qt::WindowStates s =
+        window->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
+    if (state == 2) {
+        s |= Qt::WindowMinimized;
+    } else if (state == 3) {
+        s |= Qt::WindowMaximized;
+    }
+    window->setWindowState(s);
+    Refresh(window);
+}
+
+namespace {
+const QWidget* ClientOf(const QWidget* window) {
+    if (const auto* main = qobject_cast<const QMainWindow*>(window)) {
+        if (main->centralWidget()) {
+            return main->centralWidget();
+        }
+    }
+    return window;
+}
+}  // namespace
+
+int RtClientWidth(const QWidget* window) {
+    return window ? ClientOf(window)->width() : 0;
+}
+
+int RtClientHeight(const QWidget* window) {
+    return window ? ClientOf(window)->height() : 0;
+}
+
+int RtScreenWidth() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().width() : 0;
+}
+
+int RtScreenHeight() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().height() : 0;
+}
+
+bool RtFrameIsVisible(int left, int top, int width, int height) {
+    const QRect frame(left, top, std::max(width, 1), std::max(height, 1));
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect common = frame.intersected(screen->geometry());
+        if (common.width() >= std::min(32, frame.width()) &&
+            common.height() >= std::min(16, frame.height())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void RtKeepWindowOnScreen(QWidget* window) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!window || !screen) {
+        return;
+    }
+    const QRect frame = window->frameGeometry();
+    if (RtFrameIsVisible(frame.x(), frame.y(), frame.width(), frame.height())) {
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    const int left = area.x() + std::max(0, (area.width() - frame.width()) / 2);
+    const int top = area.y() + std::max(0, (area.height() - frame.height()) / 2);
+    window->move(left, top);
+    Refresh(window);
+}

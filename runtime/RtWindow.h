@@ -1,0 +1,112 @@
+// Forms: the program's windows. Each kind of window exists at most once; its
+// events (created, query close, moved, resized, destroyed) reach virtual
+// handlers of the form.
+//
+// RtLoadWindow creates and shows the window of a kind (or brings the one that
+// exists to the front). The created event runs when the window is first
+// shown. A modal window runs a local message loop: RtLoadWindow returns when
+// it has closed. RtCloseWindow destroys the window without the query-close
+// event; closing by the frame's close box asks OnQueryClose first.
+//
+// Geometry: Left, Top, Width and Height are the outer frame's, in screen
+// pixels. The window state is 0 normal, 2 minimised, 3 maximised. The
+// getters of a form may be called from any thread (they read values the form
+// keeps up to date on the user-interface thread); everything else belongs to
+// the user-interface thread.
+#pragma once
+
+#include "RtText.h"
+
+#include <QEventLoop>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <atomic>
+#include <functional>
+
+class RtForm : public QMainWindow {
+  public:
+    explicit RtForm(QWidget* owner = nullptr);
+    ~RtForm() override;
+
+    // --- events ---
+    virtual void OnCreated() {}
+    // False keeps the window open.
+    virtual bool OnQueryClose() { return true; }
+    virtual void OnMoved() {}
+    virtual void OnResized() {}
+    virtual void OnDestroyed() {}
+
+    // The design's outer frame, applied when the window is first shown
+    // (the frame's size is known only then), before the created event.
+    void SetDesignFrame(int left, int top, int width, int height);
+
+    // The frame's values as last seen on the user-interface thread.
+    int CachedLeft() const { return left_; }
+    int CachedTop() const { return top_; }
+    int CachedWidth() const { return width_; }
+    int CachedHeight() const { return height_; }
+    int CachedState() const { return state_; }
+    // Takes the frame's values again (after a change made by code).
+    void RefreshCache();
+    // True once the window has been destroyed by close or RtCloseWindow.
+    bool IsDestroyed() const { return destroyed_; }
+    // Runs the destroyed event once and deletes the window later.
+    void Destroy();
+    // The local message loop of a modal window; Destroy ends it.
+    QPointer<QEventLoop> modalLoop;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    bool created_ = false;
+    bool hasDesignFrame_ = false;
+    QRect designFrame_;
+    bool destroyed_ = false;
+    std::atomic<int> left_{0}, top_{0}, width_{0}, height_{0}, state_{0};
+};
+
+// One kind of window: its name and how to make it.
+struct RtWindowClass {
+    const char* name = "";
+    std::function<RtForm*(QWidget* owner)> create;
+    QPointer<RtForm> instance;
+};
+
+// Creates and shows the window (or shows the one that exists). Returns the
+// window; with modal, returns after it has closed (null then).
+RtForm* RtLoadWindow(RtWindowClass& window, QWidget* owner, bool modal);
+void RtCloseWindow(RtWindowClass& window);
+bool RtWindowExists(const RtWindowClass& window);
+
+// --- Window.Left, Top, Width, Height, WindowState ---
+int RtWindowLeft(const QWidget* window);
+int RtWindowTop(const QWidget* window);
+int RtWindowWidth(const QWidget* window);
+int RtWindowHeight(const QWidget* window);
+int RtWindowState(const QWidget* window);
+void RtSetWindowLeft(QWidget* window, int left);
+void RtSetWindowTop(QWidget* window, int top);
+void RtSetWindowWidth(QWidget* window, int width);
+void RtSetWindowHeight(QWidget* window, int height);
+void RtSetWindowState(QWidget* window, int state);
+
+// The client area's size: for a main window the area below its menu bar (its
+// central widget), otherwise the widget's own size.
+int RtClientWidth(const QWidget* window);
+int RtClientHeight(const QWidget* window);
+
+// The primary screen's size in pixels (0 without a screen).
+int RtScreenWidth();
+int RtScreenHeight();
+// True when at least a corner of the frame (32 x 16 pixels, enough to reach
+// the title bar) lies on one of the screens.
+bool RtFrameIsVisible(int left, int top, int width, int height);
+// Moves the window onto the primary screen (centred, as far as it fits) when
+// its frame is not visible on any screen.
+void RtKeepWindowOnScreen(QWidget* window);

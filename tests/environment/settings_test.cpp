@@ -1,0 +1,147 @@
+// The settings file: LoadSettings over a table of files, the first run, the
+// saves after moves and resizes, and saves from two threads at once.
+#include "EnvironmentFixture.h"
+
+#include "GbkLiteral.h"
+#include "RtIni.h"
+#include "Settings.h"
+
+#include <QScreen>
+
+#include <thread>
+
+namespace {
+
+void WriteWindowEntries(const std::string& file, const char* h, const char* y, const char* d, const char* z,
+                        const char* wz) {
+    const Text& s = GBK("窗口配置");
+    if (h)
+        RtIniWrite(file, s, "h", h);
+    if (y)
+        RtIniWrite(file, s, "y", y);
+    if (d)
+        RtIniWrite(file, s, "d", d);
+    if (z)
+        RtIniWrite(file, s, "z", z);
+    if (wz)
+        RtIniWrite(file, s, "wz", wz);
+    RtIniWrite(file, GBK("例程提示"), GBK("是否启动"), GBK("假"));
+}
+
+struct GeometryCase {
+    const char* name;
+    const char *h, *y, *d, *z, *wz;
+    // expected outer frame; -1 = the screen-based size / unchanged position
+    int left, top, width, height, state;
+};
+
+TEST_F(EnvironmentTest, LoadSettingsTable) {
+    const int screenW = QGuiApplication::primaryScreen()->geometry().width();
+    const int screenH = QGuiApplication::primaryScreen()->geometry().height();
+    const int fallbackW = static_cast<int>(screenW / 1.4);
+    const int fallbackH = static_cast<int>(screenH / 1.2);
+    const GeometryCase cases[] = {
+        {"stored geometry applied", "500", "600", "40", "30", "0", 30, 40, 600, 500, 0},
+        {"top 0 is applied", "500", "600", "0", "30", "0", 30, 0, 600, 500, 0},
+        {"top 1 is not", "500", "600", "1", "30", "0", 50, 50, fallbackW, fallbackH, 0},
+        {"left 0 means the screen size", "500", "600", "40", "0", "0", 50, 50, fallbackW, fallbackH, 0},
+        {"height 0", "0", "600", "40", "30", "0", 50, 50, fallbackW, fallbackH, 0},
+        {"non-numeric values read as 0", "abc", "600", "40", "30", "0", 50, 50, fallbackW, fallbackH, 0},
+        {"missing entries", nullptr, nullptr, nullptr, nullptr, nullptr, 50, 50, fallbackW, fallbackH, 0},
+        {"maximised state applied", "500", "600", "40", "30", "3", -1, -1, -1, -1, 3},
+        {"off every screen: back on the primary screen", "500", "600", "-9000", "-9000", "0", -2, -2, 600,
+         500, 0},
+    };
+    for (const GeometryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RtDeleteFile(SettingsFile());
+        WriteWindowEntries(SettingsFile(), c.h, c.y, c.d, c.z, c.wz);
+        MainWindow* w = StartEnvironment();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(RtWindowState(w), c.state);
+        if (c.state == 0) {
+            EXPECT_EQ(RtWindowWidth(w), c.width);
+            EXPECT_EQ(RtWindowHeight(w), c.height);
+            if (c.left == -2) {
+                EXPECT_TRUE(
+                    RtFrameIsVisible(RtWindowLeft(w), RtWindowTop(w), RtWindowWidth(w), RtWindowHeight(w)));
+            } else {
+                EXPECT_EQ(RtWindowLeft(w), c.left);
+                EXPECT_EQ(RtWindowTop(w), c.top);
+            }
+        }
+        EXPECT_FALSE(RtWindowExists(ExamplesWindowClass()));
+        CloseEnvironment();
+    }
+}
+
+TEST_F(EnvironmentTest, ExamplesOptionFalseLeavesTheKeyAlone) {
+    WriteWindowEntries(SettingsFile(), "500", "600", "40", "30", "0");
+    MainWindow* w = StartEnvironment();
+    EXPECT_FALSE(RtWindowExists(ExamplesWindowClass()));
+    RtSetWindowWidth(w, 700);
+    SaveWindowConfig();
+    EXPECT_EQ(RtIniRead(SettingsFile(), GBK("窗口配置"), "y"), "700");
+    EXPECT_EQ(RtIniRead(SettingsFile(), GBK("例程提示"), GBK("是否启动")), GBK("假"));
+    EXPECT_FALSE(RtWindowExists(ExamplesWindowClass()));
+}
+
+TEST_F(EnvironmentTest, MaximisedSavesKeepTheLastNormalGeometry) {
+    WriteWindowEntries(SettingsFile(), "500", "600", "40", "30", "0");
+    MainWindow* w = StartEnvironment();
+    RtSetWindowState(w, 3);
+    SaveWindowConfig();
+    OnMainWindowMoved();
+    EXPECT_EQ(RtIniRead(SettingsFile(), GBK("窗口配置"), "y"), "600");
+    EXPECT_EQ(RtIniRead(SettingsFile(), GBK("窗口配置"), "wz"), "0");
+}
+
+TEST_F(EnvironmentTest, AMoveSavesOnAWorker) {
+    WriteWindowEntries(SettingsFile(), "500", "600", "40", "30", "0");
+    MainWindow* w = StartEnvironment();
+    RtSetWindowLeft(w, 77);
+    QApplication::processEvents();
+    while (RtRunningThreads() > 0) {
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(RtIniRead(SettingsFile(), GBK("窗口配置"), "z"), "77");
+}
+
+TEST_F(EnvironmentTest, SavesFromTwoThreadsNeverMixTheirEntries) {
+    WriteWindowEntries(SettingsFile(), "500", "600", "40", "30", "0");
+    MainWindow* w = StartEnvironment();
+    std::atomic<bool> stop{false};
+    std::atomic<int> mixed{0};
+    // A reader that sees the file between two saves: the five entries of one
+    // save always belong together (width = height + 100 for every geometry).
+    std::thread checker([&] {
+        while (!stop) {
+            std::lock_guard<std::recursive_mutex> lock(SettingsLock());
+            const int h = RtToInt(RtIniRead(SettingsFile(), GBK("窗口配置"), "h"));
+            const int y = RtToInt(RtIniRead(SettingsFile(), GBK("窗口配置"), "y"));
+            if (y != h + 100) {
+                ++mixed;
+            }
+        }
+    });
+    std::thread worker([&] {
+        for (int i = 0; i < 200; ++i) {
+            SaveWindowConfig();
+        }
+    });
+    for (int i = 0; i < 50; ++i) {
+        {
+            // The geometry changes between saves, never during one.
+            std::lock_guard<std::recursive_mutex> lock(SettingsLock());
+            RtSetWindowHeight(w, 400 + i);
+            RtSetWindowWidth(w, 500 + i);
+        }
+        SaveWindowConfig();
+    }
+    worker.join();
+    stop = true;
+    checker.join();
+    EXPECT_EQ(mixed, 0);
+}
+
+}  // namespace
