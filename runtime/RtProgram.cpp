@@ -141,7 +141,7 @@ void RtRunExitRoutines() {
 void RtSetCommandLine(int argc, char** argv) {
     TextArray args;
     for (int i = 1; i < argc; ++i) {
-        args.push_back(RtConvertCodeSet("CP936", "UTF-8", argv[i], false).value_or(Text()));
+        args.push_back(RtUtf8ToGbkText(argv[i]));
     }
     std::lock_guard<std::mutex> lock(gMutex);
     gCommandLine = std::move(args);
