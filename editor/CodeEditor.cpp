@@ -153,6 +153,11 @@ bool CodeEditor::Create(QWidget* parent, int left, int top, int width, int heigh
         container->Attach(editor);
 
         SetModEventMask(0x7FFFF);
+        // The component's defaults on the platform it was made for, which the
+        // system's texts rely on: lines end in CR LF, also where Enter is
+        // typed, and pasted line ends are converted to them.
+        Num(2031, 0);  // SCI_SETEOLMODE, SC_EOL_CRLF
+        Num(2467, 1);  // SCI_SETPASTECONVERTENDINGS
         return true;
     });
 }

@@ -251,8 +251,25 @@ void EditorRoute::InsertTyped(const QString& text) {
     if (text.isEmpty() || !editor_) {
         return;
     }
+    // A read-only component reports each typed character as an attempt to
+    // modify it and inserts nothing; a handler of that report may lift the
+    // read-only state, and that character and the rest are then inserted.
+    qsizetype from = 0;
+    auto readOnly = [this]() { return editor_->SendScintilla(QsciScintillaBase::SCI_GETREADONLY) != 0; };
+    while (from < text.size() && readOnly()) {
+        emit editor_->SCN_MODIFYATTEMPTRO();
+        if (!editor_) {
+            return;
+        }
+        if (readOnly()) {
+            from += (text.at(from).isHighSurrogate() && from + 1 < text.size()) ? 2 : 1;
+        }
+    }
+    if (from >= text.size()) {
+        return;
+    }
     QInputMethodEvent typed;
-    typed.setCommitString(text);
+    typed.setCommitString(text.mid(from));
     static_cast<QObject*>(editor_.data())->event(&typed);
 }
 
@@ -368,6 +385,11 @@ bool EditorRoute::eventFilter(QObject* watched, QEvent* event) {
             return !Dispatch(event->type() == QEvent::FocusIn ? em::kSetFocus : em::kKillFocus, 0, 0);
         case QEvent::ContextMenu: {
             auto* menu = static_cast<QContextMenuEvent*>(event);
+            if (menu->reason() == QContextMenuEvent::Mouse && rightDown_) {
+                // Asked for at the press: the menu would take the release.
+                menuPending_ = true;
+                return true;
+            }
             const std::intptr_t lParam = menu->reason() == QContextMenuEvent::Keyboard
                                              ? static_cast<std::intptr_t>(0xFFFFFFFFu)
                                              : em::MakeLParam(menu->globalPos().x(), menu->globalPos().y());
@@ -390,7 +412,22 @@ bool EditorRoute::eventFilter(QObject* watched, QEvent* event) {
                 return false;
             }
             const QPoint at = mouse->position().toPoint();
-            return !Dispatch(message, MouseMessageWParam(*mouse), em::MakeLParam(at.x(), at.y()));
+            if (mouse->button() == Qt::RightButton && !up) {
+                rightDown_ = true;
+                menuPending_ = false;
+            }
+            const bool passed = Dispatch(message, MouseMessageWParam(*mouse), em::MakeLParam(at.x(), at.y()));
+            if (mouse->button() == Qt::RightButton && up) {
+                rightDown_ = false;
+                if (menuPending_ && passed && editor_ && owner != nullptr) {
+                    menuPending_ = false;
+                    const QPoint global = mouse->globalPosition().toPoint();
+                    Dispatch(em::kContextMenu, reinterpret_cast<std::uintptr_t>(editor_.data()),
+                             em::MakeLParam(global.x(), global.y()));
+                }
+                menuPending_ = false;
+            }
+            return !passed;
         }
         default:
             return false;

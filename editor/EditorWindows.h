@@ -6,7 +6,10 @@
 // its viewport: it turns keys, characters, mouse buttons, focus changes and
 // context-menu requests into the classic messages for CodeEditor::EditorProc
 // and carries out what the editor window's own procedure does with them.
-// A route whose owner is gone passes everything on unchanged.
+// As on the platform the component was made for, a mouse context-menu
+// request follows the right button's release, and only a release that reached
+// the component makes one. A route whose owner is gone passes everything on
+// unchanged.
 //
 // User-interface thread only. Internal to the editor module.
 #pragma once
@@ -79,4 +82,8 @@ class EditorRoute : public QObject {
     bool haveKeyModifiers_ = false;
     Qt::KeyboardModifiers keyModifiers_;
     std::string pendingLead_;  // lead byte of a double-byte WM_CHAR pair
+    // The right button is down, and a context menu that this platform asked
+    // for at its press waits for its release.
+    bool rightDown_ = false;
+    bool menuPending_ = false;
 };

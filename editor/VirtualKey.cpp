@@ -85,6 +85,47 @@ bool IsExtendedKey(int key, bool keypad) {
     }
 }
 
+// Keys whose evdev code (the X key code less 8) differs from their PC scan
+// code (set 1), with the scan code the platform's key messages carry and
+// whether they are extended keys (the E0 prefix). The evdev codes 1 to 88
+// are the scan codes themselves.
+struct ScanCode {
+    quint32 evdev;
+    std::uint32_t scan;
+    bool extended;
+};
+constexpr ScanCode kScanCodes[] = {
+    {69, 0x45, true},    // Num Lock
+    {96, 0x1C, true},    // keypad Enter
+    {97, 0x1D, true},    // right Ctrl
+    {98, 0x35, true},    // keypad /
+    {99, 0x37, true},    // Print Screen
+    {100, 0x38, true},   // right Alt
+    {102, 0x47, true},   // Home
+    {103, 0x48, true},   // Up
+    {104, 0x49, true},   // Page Up
+    {105, 0x4B, true},   // Left
+    {106, 0x4D, true},   // Right
+    {107, 0x4F, true},   // End
+    {108, 0x50, true},   // Down
+    {109, 0x51, true},   // Page Down
+    {110, 0x52, true},   // Insert
+    {111, 0x53, true},   // Delete
+    {119, 0x45, false},  // Pause
+    {125, 0x5B, true},   // left Windows key
+    {126, 0x5C, true},   // right Windows key
+    {127, 0x5D, true},   // Menu
+};
+
+const ScanCode* ScanCodeOf(quint32 evdev) {
+    for (const ScanCode& code : kScanCodes) {
+        if (code.evdev == evdev) {
+            return &code;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 int VirtualKeyOf(const QKeyEvent& event) {
@@ -115,10 +156,15 @@ std::intptr_t KeyMessageLParam(const QKeyEvent& event, bool release) {
     std::uint32_t value = 1;  // repeat count
     quint32 scan = event.nativeScanCode();
     if (scan > 8) {
-        scan -= 8;  // X keycodes are the PC scan codes plus 8
+        scan -= 8;  // X key codes are the evdev codes plus 8
+    }
+    bool extended = IsExtendedKey(event.key(), (event.modifiers() & Qt::KeypadModifier) != 0);
+    if (const ScanCode* code = event.nativeScanCode() > 8 ? ScanCodeOf(scan) : nullptr) {
+        scan = code->scan;
+        extended = code->extended;
     }
     value |= (scan & 0xFFu) << 16;
-    if (IsExtendedKey(event.key(), (event.modifiers() & Qt::KeypadModifier) != 0)) {
+    if (extended) {
         value |= 1u << 24;
     }
     if (event.modifiers() & Qt::AltModifier) {

@@ -55,3 +55,21 @@ Text ExpandPlaceholders(Text& text) {
     text = RtReplaceText(text, LineBreakWord(), "\r\n", 1, -1, true);
     return text;
 }
+
+Text ToCrLfLineEnds(std::string_view text) {
+    Text out;
+    out.reserve(text.size() + text.size() / 32 + 2);
+    size_t copied = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        out.append(text.substr(copied, i - copied));
+        out.append("\r\n");
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        copied = i + 1;
+    }
+    out.append(text.substr(copied));
+    return out;
+}

@@ -1,6 +1,6 @@
 // Text utilities on GBK texts: the text between two marks, several
-// find-and-replace pairs in one call, and the expansion of the placeholder
-// words "#引号" (a double quote) and "#换行符" (CR LF).
+// find-and-replace pairs in one call, the expansion of the placeholder
+// words "#引号" (a double quote) and "#换行符" (CR LF), and CR LF line ends.
 //
 // They follow the rules of the Rt text operations (1-based byte positions,
 // double-byte stepping, ASCII-only case folding). They keep no state and touch
@@ -30,3 +30,9 @@ Text ReplaceMany(std::string_view text, int count, int start, bool caseSensitive
 // Replaces "#引号" by a double quote and then "#换行符" by CR LF in the
 // caller's text, and returns a copy of the result.
 Text ExpandPlaceholders(Text& text);
+
+// The text with every line end CR LF: a CR LF stays, a lone CR and a lone LF
+// become CR LF. For texts that enter the code editor from a file, whose lines
+// the translator splits at CR LF. CR and LF are never trail bytes, so GBK and
+// UTF-8 texts are both converted correctly.
+Text ToCrLfLineEnds(std::string_view text);

@@ -119,3 +119,23 @@ TEST(TextUtilThreadsTest, ConcurrentCallsAgree) {
 }
 
 }  // namespace
+
+// Every line end becomes CR LF; a double-byte character is never split.
+TEST(ToCrLfLineEndsTest, LoneCrAndLfBecomeCrLf) {
+    struct Case {
+        std::string in, out;
+    };
+    const std::vector<Case> cases = {
+        {"", ""},
+        {"a", "a"},
+        {"a\nb\n", "a\r\nb\r\n"},
+        {"a\r\nb", "a\r\nb"},
+        {"a\rb\r", "a\r\nb\r\n"},
+        {"\r\r\n\n\n\r", "\r\n\r\n\r\n\r\n\r\n"},
+        {"\n", "\r\n"},
+        {"a\r\n\r\n", "a\r\n\r\n"},
+        {GBK("中\n文\r"), GBK("中\r\n文\r\n")},
+        {"\xE4\xB8\xAD\n", "\xE4\xB8\xAD\r\n"},  // UTF-8 as well
+    };
+    for (const Case& c : cases) EXPECT_EQ(ToCrLfLineEnds(c.in), c.out) << c.in;
+}
