@@ -5,6 +5,7 @@
 #include "EditorSetup.h"
 #include "GbkLiteral.h"
 #include "Globals.h"
+#include "HotKeys.h"
 #include "MainWindow.h"
 #include "Projects.h"
 #include "RtControls.h"
@@ -64,4 +65,5 @@ void OnMainWindowCreated() {
         gMainEditor->SetText("");
     }
     UpdateMainCaption();
+    InstallHotKeys();
 }

@@ -2,6 +2,7 @@
 
 #include "RtCodeSet.h"
 #include "RtControls.h"
+#include "RtFiles.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -30,6 +31,7 @@ std::vector<std::function<void()>> gExitRoutines;
 TextArray gCommandLine;
 bool gRecordUrls = false;
 TextArray gOpenedUrls;
+TextArray gOpenedFolders;
 std::function<void(int)> gEndHook;
 
 bool HaveGuiApplication() {
@@ -186,6 +188,27 @@ bool RtOpenUrl(std::string_view url) {
         }
     }
     return HaveGuiApplication() && QDesktopServices::openUrl(address);
+}
+
+bool RtOpenFolder(std::string_view folder) {
+    if (folder.empty() || !RtIsFolder(folder)) {
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        if (gRecordUrls) {
+            gOpenedFolders.emplace_back(folder);
+            return true;
+        }
+    }
+    return HaveGuiApplication() && QDesktopServices::openUrl(QUrl::fromLocalFile(RtQString(folder)));
+}
+
+TextArray RtTestOpenedFolders() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    TextArray folders;
+    folders.swap(gOpenedFolders);
+    return folders;
 }
 
 void RtTestRecordUrls(bool on) {

@@ -62,11 +62,17 @@ void RtSetClipboardText(std::string_view text);
 // no browser could be asked.
 bool RtOpenUrl(std::string_view url);
 
+// Opens an existing folder in the user's file manager (as a file: address of
+// the folder; nothing is run). False when the path names no folder.
+bool RtOpenFolder(std::string_view folder);
+
 // --- test hooks ---
 // While on, RtOpenUrl records the addresses it would open (and answers true
 // for the ones it accepts) instead of opening them.
 void RtTestRecordUrls(bool on);
 TextArray RtTestOpenedUrls();  // and clears the record
+// The folders RtOpenFolder would have opened while recording; and clears them.
+TextArray RtTestOpenedFolders();
 // Replaces the process end of RtEndProgram: the hook gets the exit code on the
 // user-interface thread (no exit routine runs; a test calls them itself).
 // An empty hook restores the real end. RtTestResetProgram clears the end

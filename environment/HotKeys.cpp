@@ -1,0 +1,5 @@
+#include "HotKeys.h"
+
+void InstallHotKeys() {}
+
+void RemoveHotKeys() {}
