@@ -59,8 +59,8 @@ void OnMainWindowCreated() {
         if (RtWindowExists(ExamplesWindowClass())) {
             RtCloseWindow(ExamplesWindowClass());
         }
-        gCurrentProjectPath = args[0];
-        OpenProject(gCurrentProjectPath);
+        // OpenProject takes the path over only when it opens the file.
+        OpenProject(args[0]);
     } else {
         gMainEditor->SetText("");
     }
