@@ -11,6 +11,7 @@
 #include "RtDialogs.h"
 #include "RtFiles.h"
 #include "RtWidgets.h"
+#include "TextUtil.h"
 
 #include <algorithm>
 
@@ -23,24 +24,6 @@ const Text& ProjectFilter() {
 // The main editor's whole text as it holds it (UTF-8).
 Text EditorText() {
     return gMainEditor ? gMainEditor->GetText(gMainEditor->GetTextLength()) : Text();
-}
-
-// Lone CR and LF become CR LF, the line end the editor and the translator use.
-Text WithCrLfLineEnds(std::string_view text) {
-    Text out;
-    out.reserve(text.size() + text.size() / 32);
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            out += "\r\n";
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-                ++i;
-            }
-        } else {
-            out += c;
-        }
-    }
-    return out;
 }
 
 void AppendOutput(std::string_view line) {
@@ -157,7 +140,7 @@ bool OpenProject(std::string_view path) {
     }
     gCurrentProjectPath = Text(path);
     ShowProjectCaption();
-    gMainEditor->SetText(WithCrLfLineEnds(*text));
+    gMainEditor->SetText(ToCrLfLineEnds(*text));
     return true;
 }
 
@@ -214,7 +197,7 @@ bool PromptSaveIfModified() {
     const Text saved =
         DecodeProjectFile(RtReadFile(gCurrentProjectPath, kMaxProjectFileBytes)).value_or(Text());
     // The file's text as OpenProject put it in the editor.
-    if (RtTrim(Utf8ToGbk(current)) == RtTrim(WithCrLfLineEnds(saved))) {
+    if (RtTrim(Utf8ToGbk(current)) == RtTrim(ToCrLfLineEnds(saved))) {
         return true;
     }
     if (RtMessageBox(GBK("文件已修改是否保存？"), 1, {}, MainWindowForm()) != kRtIdOk) {
