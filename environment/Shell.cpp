@@ -16,6 +16,7 @@
 #include "RtProgram.h"
 #include "RtWindow.h"
 #include "Settings.h"
+#include "SiteSettings.h"
 
 #include <atomic>
 
@@ -173,7 +174,7 @@ void OpenSiteFolder() {
 }
 
 Text ProductSiteUrl() {
-    return ZAV_SITE_URL;
+    return SiteUrl();
 }
 
 void OpenProductSite() {

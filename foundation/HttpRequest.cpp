@@ -162,6 +162,7 @@ using CurlText = std::unique_ptr<char, CurlFree>;
 struct ParsedUrl {
     UrlHandle handle;
     std::string scheme;
+    std::string host;
 };
 
 bool ParseUrl(std::string_view url, ParsedUrl& parsed) {
@@ -183,7 +184,10 @@ bool ParseUrl(std::string_view url, ParsedUrl& parsed) {
     if (curl_url_get(parsed.handle.get(), CURLUPART_HOST, &part, 0) != CURLUE_OK)
         return false;
     CurlText host(part);
-    return host && host.get()[0] != '\0';
+    if (!host || host.get()[0] == '\0')
+        return false;
+    parsed.host = host.get();
+    return true;
 }
 
 // What the callbacks see of one transfer.
@@ -499,6 +503,15 @@ long HttpPhaseTimeoutMs(int timeoutSeconds) {
     if (timeoutSeconds <= 0)
         return 30000;
     return static_cast<long>(timeoutSeconds) * 1000;
+}
+
+bool HttpAddressParts(std::string_view url, Text& scheme, Text& host) {
+    ParsedUrl parsed;
+    if (!GlobalInit() || !ParseUrl(url, parsed))
+        return false;
+    scheme = parsed.scheme;
+    host = RtToLower(parsed.host);
+    return true;
 }
 
 void HttpTrustCertificatesForTests(std::string_view pem) {

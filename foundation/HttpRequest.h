@@ -55,6 +55,10 @@ Text HttpRequest(std::string_view url, const HttpRequestArgs& args = {});
 // answer's code is not 2xx or when the body would exceed maxBytes.
 Bytes RtHttpGet(std::string_view url, size_t maxBytes = SIZE_MAX);
 
+// The scheme ("http" or "https") and the host (lower case) of an address;
+// false when HttpRequest would refuse the address.
+bool HttpAddressParts(std::string_view url, Text& scheme, Text& host);
+
 // Milliseconds each phase of a request may take for a time-out in seconds.
 long HttpPhaseTimeoutMs(int timeoutSeconds);
 

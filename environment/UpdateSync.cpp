@@ -1,0 +1,142 @@
+#include "UpdateSync.h"
+
+#include "Cookies.h"
+#include "DataSignature.h"
+#include "GbkLiteral.h"
+#include "HttpRequest.h"
+#include "RtDialogs.h"
+#include "RtFiles.h"
+#include "SiteSettings.h"
+#include "TextUtil.h"
+
+#include <atomic>
+
+namespace {
+
+constexpr int kInformation = 0x40;
+constexpr int kWarning = 0x30;
+constexpr int kYesNo = 4;
+constexpr int kOutputPage = 1;
+// A signature file holds the 64 bytes of the signature alone.
+constexpr size_t kMaxSignatureBytes = kDataSignatureSize;
+
+std::atomic<bool> gSyncRunning{false};
+
+void Message(const UpdateSyncHost& host, const Text& text, const Text& title, int flags = kInformation) {
+    host.runOnUiThread([&] { host.messageBox(text, flags, title); });
+}
+
+const Text& NoSiteText() {
+    return GBK("本版本未设置官方网站，不能联网检测版本或同步数据。");
+}
+
+// Shows the output page and reports a failed synchronisation there.
+void ReportSyncFailure(const UpdateSyncHost& host, const Text& line) {
+    host.runOnUiThread([&] {
+        host.showBottomPage(kOutputPage);
+        host.appendOutput(line);
+    });
+}
+
+// Asks to save the project, then ends the program through its normal end;
+// nothing ends when the user cancels. The restart, when asked for, is
+// arranged only once the user has agreed to end. The end is asked for from
+// the worker: it waits for the workers, this one included.
+void EndProgramAfterSaving(const UpdateSyncHost& host, bool restart) {
+    bool agreed = false;
+    host.runOnUiThread([&] { agreed = host.promptSaveIfModified(); });
+    if (!agreed)
+        return;
+    if (restart && !host.restartAtExit())
+        return;
+    host.endProgram(0);
+}
+
+}  // namespace
+
+UpdateSyncSettings UpdateSyncSettings::FromBuild() {
+    UpdateSyncSettings settings;
+    settings.siteUrl = SiteUrl();
+    settings.publicKeyHex = SiteDataPublicKey();
+    settings.programFolder = RtGetProgramFolder();
+    settings.isOnline = IsOnline;
+    settings.limits.allowedTopFolders = {"zav", "zav_l"};
+    return settings;
+}
+
+VersionInfo ReadVersionFile(std::string_view text) {
+    return {TextBetween(text, GBK("最新版本="), "=="), TextBetween(text, GBK("下载地址="), "==")};
+}
+
+bool IsTrustedDownloadAddress(std::string_view address, std::string_view siteUrl) {
+    Text scheme;
+    Text host;
+    Text siteScheme;
+    Text siteHost;
+    return HttpAddressParts(address, scheme, host) && HttpAddressParts(siteUrl, siteScheme, siteHost) &&
+           scheme == "https" && host == siteHost;
+}
+
+void UpdateCheck(const UpdateSyncHost& host, const UpdateSyncSettings& settings) {
+    if (settings.siteUrl.empty()) {
+        Message(host, NoSiteText(), GBK("提示"));
+        return;
+    }
+    if (!settings.isOnline()) {
+        Message(host, GBK("当前没有网络！"), GBK("无新版本"));
+        return;
+    }
+    const VersionInfo info = ReadVersionFile(HttpRequest(settings.siteUrl + "/zavsoft/bb.txt"));
+    if (info.latest.empty()) {
+        Message(host, GBK("未检测到官方的最新版本！"), GBK("提示"));
+        return;
+    }
+    if (info.latest == settings.version) {
+        Message(host, GBK("当前已是最新版本！"), GBK("无新版本"));
+        return;
+    }
+    Message(host, GBK("检测到新版本请立即更新"), GBK("有新版本"));
+    if (!IsTrustedDownloadAddress(info.downloadAddress, settings.siteUrl)) {
+        Message(host, GBK("下载地址不是官方网站的安全地址，未打开：") + info.downloadAddress, GBK("有新版本"),
+                kWarning);
+        return;
+    }
+    host.runOnUiThread([&] { host.openUrl(info.downloadAddress); });
+    EndProgramAfterSaving(host, false);
+}
+
+void DataSync(const UpdateSyncHost& host, const UpdateSyncSettings& settings) {
+    if (gSyncRunning.exchange(true))
+        return;
+    struct Done {
+        ~Done() { gSyncRunning = false; }
+    } done;
+    if (settings.siteUrl.empty()) {
+        Message(host, NoSiteText(), GBK("提示"));
+        return;
+    }
+    const Bytes publicKey = DataKeyFromHex(settings.publicKeyHex);
+    if (publicKey.empty()) {
+        Message(host, GBK("本版本未设置官方数据的公钥，不能同步数据。"), GBK("提示"));
+        return;
+    }
+    const Bytes archive = RtHttpGet(settings.siteUrl + "/zavsoft/data.zip", settings.limits.maxTotalBytes);
+    if (archive.empty()) {
+        ReportSyncFailure(host, GBK("官方数据包未上传同步失败！\r\n"));
+        return;
+    }
+    const Bytes signature = RtHttpGet(settings.siteUrl + "/zavsoft/data.zip.sig", kMaxSignatureBytes);
+    if (!VerifyDataSignature(archive, signature, publicKey)) {
+        ReportSyncFailure(host, GBK("官方数据包签名无效，同步失败！\r\n"));
+        return;
+    }
+    if (RtZipInstall(archive, settings.programFolder, settings.limits) != RtZipRefusal::None) {
+        ReportSyncFailure(host, GBK("官方数据包无法安全解压，同步失败！\r\n"));
+        return;
+    }
+    host.runOnUiThread([&] { host.appendOutput(GBK("同步数据完成！\r\n")); });
+    int answer = 0;
+    host.runOnUiThread([&] { answer = host.messageBox(GBK("同步完成！是否重启软件"), kYesNo, {}); });
+    if (answer == kRtIdYes)
+        EndProgramAfterSaving(host, true);
+}

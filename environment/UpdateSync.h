@@ -1,0 +1,66 @@
+// The update check and the data synchronisation with the product's web site.
+//
+// UpdateCheck and DataSync are thread bodies: the menu handlers start each on
+// a worker so that the window stays usable while the network is slow. They
+// touch the window only through the host's operations, and every one of
+// those runs on the user-interface thread (through host.runOnUiThread, which
+// waits for it). At most one DataSync runs at a time; another one started
+// meanwhile returns at once. UpdateCheck keeps no state.
+//
+// Security: the site is https only and its certificate is verified; the data
+// archive must carry a valid Ed25519 signature by the build's key before it
+// is unpacked, and it is unpacked through a staging folder so that a refused
+// archive changes nothing; the download address of a new version is opened
+// only when it is an https address on the site's host.
+#pragma once
+
+#include "RtText.h"
+#include "RtZip.h"
+
+#include <functional>
+
+// The window operations the two commands use. Each runs on the user-interface
+// thread when the command calls it, but endProgram and restartAtExit, which
+// only ask and arrange and are called from the worker: the end waits for the
+// workers, so asking for it from inside runOnUiThread would never return.
+struct UpdateSyncHost {
+    // Runs the function on the user-interface thread and waits for it.
+    std::function<void(const std::function<void()>&)> runOnUiThread;
+    std::function<void(const Text& text)> appendOutput;  // to the output pane 编辑框_输出
+    std::function<void(int page)> showBottomPage;        // of 高级选择夹1; 1 is "输出"
+    // RtMessageBox(text, flags, title): the button pressed.
+    std::function<int(const Text& text, int flags, const Text& title)> messageBox;
+    // PromptSaveIfModified: false when the user cancelled.
+    std::function<bool()> promptSaveIfModified;
+    std::function<void(int exitCode)> endProgram;  // RtEndProgram
+    std::function<void(const Text& url)> openUrl;  // RtOpenUrl
+    // Arranges that the program starts again after its normal end
+    // (RtRestartAtExit with the program's absolute path).
+    std::function<bool()> restartAtExit;
+};
+
+// What the commands contact and trust; the defaults are the build's.
+struct UpdateSyncSettings {
+    Text siteUrl;          // "https://host[:port][/path]"; "" for none
+    Text publicKeyHex;     // Ed25519, 64 hexadecimal digits
+    Text programFolder;    // where the data archive is installed
+    Text version = "2.0";  // the program's own version
+    std::function<bool()> isOnline;
+    RtZipLimits limits;  // allowed folders zav/ and zav_l/, 512 MiB, 20000 entries
+
+    static UpdateSyncSettings FromBuild();
+};
+
+// The two values of a version file: "最新版本=" and "下载地址=", each up to the
+// next "==" after its key; "" when missing.
+struct VersionInfo {
+    Text latest;
+    Text downloadAddress;
+};
+VersionInfo ReadVersionFile(std::string_view text);
+
+// True when the address is https and names the site's host.
+bool IsTrustedDownloadAddress(std::string_view address, std::string_view siteUrl);
+
+void UpdateCheck(const UpdateSyncHost& host, const UpdateSyncSettings& settings);
+void DataSync(const UpdateSyncHost& host, const UpdateSyncSettings& settings);

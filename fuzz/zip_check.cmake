@@ -1,0 +1,1 @@
+zav_fuzz(zip_check LIBS runtime)
