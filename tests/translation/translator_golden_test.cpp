@@ -8,34 +8,20 @@
 // expected files from the current translator instead of comparing.
 #include "Translator.h"
 
+#include "GoldenFiles.h"
 #include "translator_catalogue.h"
 #include "translator_reference.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 using translator_test::TestCatalogue;
 
 namespace {
 
 const std::filesystem::path kGolden = std::filesystem::path(ZAV_TEST_DATA) / ".." / "golden";
-
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteAll(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 std::string SdkLines(const SdkExportList& folders) {
     const Text program = RtGetProgramFolder();
@@ -56,17 +42,12 @@ TEST(TranslatorGolden, EveryProgramGivesItsPhp) {
     catalogue.Load({{"golden.zvl", "金色测试库", {{"内部替换替换", "replaced_name"}}}});
     ASSERT_GT(gCommandNames.size(), 200u);
 
-    const bool regenerate = std::getenv("ZAV_REGEN_GOLDEN") != nullptr;
-    std::vector<std::filesystem::path> inputs;
-    for (const auto& entry : std::filesystem::directory_iterator(kGolden)) {
-        if (entry.path().extension() == ".zh")
-            inputs.push_back(entry.path());
-    }
-    std::sort(inputs.begin(), inputs.end());
+    const bool regenerate = golden::Regenerating();
+    const std::vector<std::filesystem::path> inputs = golden::Inputs(kGolden, ".zh");
     ASSERT_GE(inputs.size(), 10u);
 
     for (const auto& input : inputs) {
-        const std::string source = ReadAll(input);
+        const std::string source = golden::ReadAll(input);
         const PhpTranslation result = TranslateToPhp(source, OutputEncoding::Gbk);
         const std::string php = RtGbkToUtf8Text(result.php);
         const std::string sdk = SdkLines(result.sdkFolders);
@@ -75,16 +56,16 @@ TEST(TranslatorGolden, EveryProgramGivesItsPhp) {
         auto sdkPath = input;
         sdkPath.replace_extension(".sdk");
         if (regenerate) {
-            WriteAll(phpPath, php);
+            golden::WriteAll(phpPath, php);
             if (sdk.empty()) {
                 std::filesystem::remove(sdkPath);
             } else {
-                WriteAll(sdkPath, sdk);
+                golden::WriteAll(sdkPath, sdk);
             }
             continue;
         }
-        EXPECT_EQ(php, ReadAll(phpPath)) << input.filename();
-        EXPECT_EQ(sdk, std::filesystem::exists(sdkPath) ? ReadAll(sdkPath) : "") << input.filename();
+        EXPECT_EQ(php, golden::ReadAll(phpPath)) << input.filename();
+        EXPECT_EQ(sdk, std::filesystem::exists(sdkPath) ? golden::ReadAll(sdkPath) : "") << input.filename();
         const PhpTranslation plain = reference::TranslateToPhp(source, OutputEncoding::Gbk);
         EXPECT_EQ(result.php, plain.php) << input.filename();
         EXPECT_EQ(result.sdkFolders, plain.sdkFolders) << input.filename();

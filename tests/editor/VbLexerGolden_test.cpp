@@ -1,0 +1,171 @@
+// Golden files of the editor's colouring: each tests/editor/golden/<name>.zh
+// (Chinese-keyword code, UTF-8, as the editor holds it) is coloured by a
+// VbLexer with the keywords of the default library and the shipped SDKs, and
+// the style of every byte is written to <name>.styles: for each line of the
+// program the line itself, then its runs of one style as name:"text" (text
+// escaped: \" \\ \r \n \t and \xNN for other control bytes and for bytes
+// that are no UTF-8).
+//
+// Run with ZAV_REGEN_GOLDEN=1 (scripts/regen-golden does) to write the
+// expected files from the current lexer instead of comparing.
+#include "EditorTestSupport.h"
+#include "GoldenFiles.h"
+
+#include "Catalogue.h"
+#include "RtTree.h"
+#include "SdkLoader.h"
+#include "VbLexer.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+const std::filesystem::path kGolden = std::filesystem::path(ZAV_TEST_DATA).parent_path() / "golden";
+
+std::string StyleName(int style) {
+    static const char* const kNames[] = {"default",      "comment",  "number",     "keyword", "string",
+                                         "preprocessor", "operator", "identifier", "date",    "stringeol",
+                                         "keyword2",     "keyword3", "keyword4"};
+    if (style >= 0 && style < static_cast<int>(std::size(kNames))) {
+        return kNames[style];
+    }
+    return style == kVbFileNumber ? "filenumber" : "style" + std::to_string(style);
+}
+
+// Length of the UTF-8 sequence at text[i], or 0 when none starts there.
+std::size_t Utf8Length(std::string_view text, std::size_t i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const std::size_t n = c < 0x80             ? 1
+                          : (c & 0xE0) == 0xC0 ? 2
+                          : (c & 0xF0) == 0xE0 ? 3
+                          : (c & 0xF8) == 0xF0 ? 4
+                                               : 0;
+    if (n == 0 || i + n > text.size()) {
+        return 0;
+    }
+    for (std::size_t k = 1; k < n; ++k) {
+        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+            return 0;
+        }
+    }
+    return n;
+}
+
+std::string Escaped(std::string_view text) {
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t n = Utf8Length(text, i);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7f || n == 0) {
+            out += std::string("\\x") + hex[c >> 4] + hex[c & 15];
+        } else {
+            out.append(text.substr(i, n));
+            i += n;
+            continue;
+        }
+        ++i;
+    }
+    return out;
+}
+
+// The program line by line: the line, then its style runs.
+std::string Describe(std::string_view text, const std::vector<std::uint8_t>& styles) {
+    std::string out;
+    std::size_t lineStart = 0;
+    while (lineStart < text.size()) {
+        std::size_t lineEnd = lineStart;
+        while (lineEnd < text.size() && text[lineEnd] != '\n' &&
+               !(text[lineEnd] == '\r' && (lineEnd + 1 >= text.size() || text[lineEnd + 1] != '\n'))) {
+            ++lineEnd;
+        }
+        lineEnd = std::min(lineEnd + 1, text.size());  // with its line end
+        std::string_view line = text.substr(lineStart, lineEnd - lineStart);
+        std::string_view shown = line;
+        while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r')) shown.remove_suffix(1);
+        out += std::string(shown) + "\n ";
+        for (std::size_t i = lineStart; i < lineEnd;) {
+            std::size_t j = i;
+            while (j < lineEnd && styles[j] == styles[i]) ++j;
+            out += " " + StyleName(styles[i]) + ":\"" + Escaped(text.substr(i, j - i)) + "\"";
+            i = j;
+        }
+        out += "\n";
+        lineStart = lineEnd;
+    }
+    return out;
+}
+
+// The keywords as the environment's editor set-up gives them: the command
+// names and the SDK functions, a blank, the English names, ASCII letters
+// lowered.
+Text CatalogueKeywords() {
+    Text chinese;
+    for (std::size_t i = 0; i < gCommandNames.size(); ++i) {
+        chinese += (i == 0 ? "" : " ") + gCommandNames[i];
+    }
+    for (const Text& name : gSdkFunctionNames) {
+        chinese += " " + name;
+    }
+    Text english;
+    for (std::size_t i = 0; i < gEnglishNames.size(); ++i) {
+        english += (i == 0 ? "" : " ") + gEnglishNames[i];
+    }
+    return RtToLower(chinese + " " + english);
+}
+
+class VbLexerGolden : public EditorFixture {};
+
+TEST_F(VbLexerGolden, EveryProgramGetsItsStyles) {
+    RtTreeBox tree;
+    LoadLibrariesFrom(std::string(ZAV_BIN_DIR) + "/zav/", nullptr, tree);
+    LoadSdkFrom(std::string(ZAV_BIN_DIR) + "/zav/SDK/", nullptr, tree);
+    const Text keywords = CatalogueKeywords();
+    const std::size_t commands = gCommandNames.size();
+    const std::size_t sdkFunctions = gSdkFunctionNames.size();
+    ResetCatalogue();
+    ASSERT_GT(commands, 200u) << "the default library is packed by the build: build the default target first";
+    ASSERT_GT(sdkFunctions, 3u);
+
+    editor.SetUtf8Mode(true);
+    editor.SetLexer(8);
+    VbLexer* lexer = VbLexer::Attach(editor);
+    ASSERT_NE(lexer, nullptr);
+    lexer->SetKeyWords(0, keywords);
+
+    const bool regenerate = golden::Regenerating();
+    const std::vector<std::filesystem::path> inputs = golden::Inputs(kGolden, ".zh");
+    ASSERT_GE(inputs.size(), 6u);
+
+    for (const auto& input : inputs) {
+        const std::string program = golden::ReadAll(input);
+        editor.ClearAll();
+        Sci()->SendScintilla(QsciScintillaBase::SCI_ADDTEXT, static_cast<unsigned long>(program.size()),
+                             program.data());
+        editor.Colourise(0, -1);
+        std::vector<std::uint8_t> styles(program.size());
+        for (std::size_t i = 0; i < styles.size(); ++i) {
+            styles[i] = static_cast<std::uint8_t>(editor.GetStyleAt(static_cast<int>(i)) & 0xFF);
+        }
+        const std::string described = Describe(program, styles);
+        auto expected = input;
+        expected.replace_extension(".styles");
+        if (regenerate) {
+            golden::WriteAll(expected, described);
+            continue;
+        }
+        EXPECT_EQ(described, golden::ReadAll(expected)) << input.filename();
+    }
+}
+
+}  // namespace
