@@ -7,6 +7,7 @@
 #include <Qsci/qsciscintillabase.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 // ---------------------------------------------------------------- keywords
@@ -61,37 +62,66 @@ int VbKeywords::StyleOf(std::string_view word) const {
 
 namespace {
 
-bool IsDigit(int c) {
-    return c >= '0' && c <= '9';
+// Character classes of the bytes below 0x80; bytes above are word bytes.
+enum : std::uint8_t {
+    kDigit = 1,
+    kWordStart = 2,      // letters and '_'
+    kWordChar = 4,       // word starts, digits and '.'
+    kNumberChar = 8,     // digits, 'e', 'E', '.', '-', '+'
+    kHexLetter = 16,     // a to f in either case
+    kOperatorChar = 32,  // what the lexer styles as an operator, '\\' included
+    kSpace = 64,         // blank, TAB to CR
+    kTypeChar = 128,     // the suffix that gives a Basic name its type
+};
+
+constexpr std::array<std::uint8_t, 128> MakeClasses() {
+    std::array<std::uint8_t, 128> t{};
+    for (int c = '0'; c <= '9'; ++c) t[c] |= kDigit | kWordChar | kNumberChar;
+    for (int c = 'a'; c <= 'z'; ++c) t[c] |= kWordStart | kWordChar;
+    for (int c = 'A'; c <= 'Z'; ++c) t[c] |= kWordStart | kWordChar;
+    for (int c = 'a'; c <= 'f'; ++c) t[c] |= kHexLetter;
+    for (int c = 'A'; c <= 'F'; ++c) t[c] |= kHexLetter;
+    t['_'] |= kWordStart | kWordChar;
+    t['.'] |= kWordChar | kNumberChar;
+    for (char c : {'e', 'E', '-', '+'}) t[static_cast<unsigned char>(c)] |= kNumberChar;
+    for (char c : std::string_view("%^&*()-+=|{}[]:;<>,/?!.~\\"))
+        t[static_cast<unsigned char>(c)] |= kOperatorChar;
+    for (int c = 0x09; c <= 0x0d; ++c) t[c] |= kSpace;
+    t[' '] |= kSpace;
+    for (char c : {'%', '&', '@', '!', '#', '$'}) t[static_cast<unsigned char>(c)] |= kTypeChar;
+    return t;
 }
-bool IsAsciiLetter(int c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+constexpr std::array<std::uint8_t, 128> kClasses = MakeClasses();
+
+bool Is(int c, std::uint8_t cls) {
+    return c >= 0 && c < 0x80 && (kClasses[c] & cls) != 0;
+}
+bool IsDigit(int c) {
+    return Is(c, kDigit);
 }
 int LowerAscii(int c) {
     return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
 }
 bool IsSpace(int c) {
-    return c == ' ' || (c >= 0x09 && c <= 0x0d);
+    return Is(c, kSpace);
 }
 bool IsWordChar(int c) {
-    return c >= 0x80 || IsAsciiLetter(c) || IsDigit(c) || c == '.' || c == '_';
+    return c >= 0x80 || Is(c, kWordChar);
 }
 bool IsWordStart(int c) {
-    return c >= 0x80 || IsAsciiLetter(c) || c == '_';
+    return c >= 0x80 || Is(c, kWordStart);
 }
 bool IsNumberChar(int c) {
-    return c < 0x80 && (IsDigit(c) || c == 'e' || c == 'E' || c == '.' || c == '-' || c == '+');
+    return Is(c, kNumberChar);
 }
 bool IsHexLetter(int c) {
-    const int l = LowerAscii(c);
-    return l >= 'a' && l <= 'f';
+    return Is(c, kHexLetter);
 }
-// The suffix that gives a Basic name its type.
 bool IsTypeChar(int c) {
-    return c == '%' || c == '&' || c == '@' || c == '!' || c == '#' || c == '$';
+    return Is(c, kTypeChar);
 }
 bool IsOperator(int c) {
-    return std::strchr("%^&*()-+=|{}[]:;<>,/?!.~\\", c) != nullptr && c != 0;
+    return Is(c, kOperatorChar);
 }
 
 // One pass over the bytes, with the component's styling rules: a current
@@ -141,9 +171,13 @@ class Pass {
     std::size_t SegmentLowered(char* s) const {
         std::size_t n = 0;
         for (std::int64_t p = segStart_; p < pos_ && n < 99; ++p) {
-            s[n++] = static_cast<char>(LowerAscii(At(p)));
+            const int c = At(p);
+            if (c == 0) {
+                break;
+            }
+            s[n++] = static_cast<char>(LowerAscii(c));
         }
-        return strnlen(s, n);
+        return n;
     }
 
     int ch = 0;

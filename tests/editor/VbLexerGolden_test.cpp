@@ -11,9 +11,7 @@
 #include "EditorTestSupport.h"
 #include "GoldenFiles.h"
 
-#include "Catalogue.h"
-#include "RtTree.h"
-#include "SdkLoader.h"
+#include "ShippedKeywords.h"
 #include "VbLexer.h"
 
 #include <algorithm>
@@ -106,42 +104,19 @@ std::string Describe(std::string_view text, const std::vector<std::uint8_t>& sty
     return out;
 }
 
-// The keywords as the environment's editor set-up gives them: the command
-// names and the SDK functions, a blank, the English names, ASCII letters
-// lowered.
-Text CatalogueKeywords() {
-    Text chinese;
-    for (std::size_t i = 0; i < gCommandNames.size(); ++i) {
-        chinese += (i == 0 ? "" : " ") + gCommandNames[i];
-    }
-    for (const Text& name : gSdkFunctionNames) {
-        chinese += " " + name;
-    }
-    Text english;
-    for (std::size_t i = 0; i < gEnglishNames.size(); ++i) {
-        english += (i == 0 ? "" : " ") + gEnglishNames[i];
-    }
-    return RtToLower(chinese + " " + english);
-}
-
 class VbLexerGolden : public EditorFixture {};
 
 TEST_F(VbLexerGolden, EveryProgramGetsItsStyles) {
-    RtTreeBox tree;
-    LoadLibrariesFrom(std::string(ZAV_BIN_DIR) + "/zav/", nullptr, tree);
-    LoadSdkFrom(std::string(ZAV_BIN_DIR) + "/zav/SDK/", nullptr, tree);
-    const Text keywords = CatalogueKeywords();
-    const std::size_t commands = gCommandNames.size();
-    const std::size_t sdkFunctions = gSdkFunctionNames.size();
-    ResetCatalogue();
-    ASSERT_GT(commands, 200u) << "the default library is packed by the build: build the default target first";
-    ASSERT_GT(sdkFunctions, 3u);
+    const ShippedKeywords shipped = LoadShippedKeywords();
+    ASSERT_GT(shipped.commands, 200u)
+        << "the default library is packed by the build: build the default target first";
+    ASSERT_GT(shipped.sdkFunctions, 3u);
 
     editor.SetUtf8Mode(true);
     editor.SetLexer(8);
     VbLexer* lexer = VbLexer::Attach(editor);
     ASSERT_NE(lexer, nullptr);
-    lexer->SetKeyWords(0, keywords);
+    lexer->SetKeyWords(0, shipped.keywords);
 
     const bool regenerate = golden::Regenerating();
     const std::vector<std::filesystem::path> inputs = golden::Inputs(kGolden, ".zh");
