@@ -11,6 +11,7 @@
 //                       part of this.
 // Goals: 50 MB/s or more from scratch; 1 ms or less per keystroke.
 #include "CodeEditor.h"
+#include "GoldenFiles.h"
 #include "ShippedKeywords.h"
 #include "VbLexer.h"
 
@@ -22,10 +23,6 @@
 
 #include <QApplication>
 #include <QWidget>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -44,17 +41,8 @@ QApplication& App() {
 // The golden sample programs, one after the other, as the editor holds them.
 std::string Samples() {
     std::string all;
-    std::vector<std::filesystem::path> inputs;
-    for (const auto& entry : std::filesystem::directory_iterator(ZAV_EDITOR_GOLDEN)) {
-        if (entry.path().extension() == ".zh")
-            inputs.push_back(entry.path());
-    }
-    std::sort(inputs.begin(), inputs.end());
-    for (const auto& path : inputs) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        all += s.str() + "\n";
+    for (const auto& path : golden::Inputs(ZAV_EDITOR_GOLDEN, ".zh")) {
+        all += golden::ReadAll(path) + "\n";
     }
     return all;
 }
