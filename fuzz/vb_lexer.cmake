@@ -1,0 +1,1 @@
+zav_fuzz(vb_lexer LIBS editor)
