@@ -11,6 +11,8 @@
 
 #include <QApplication>
 
+#include <sanitizer/lsan_interface.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,7 +22,7 @@
 
 namespace {
 
-QsciScintillaBase* gReference = nullptr;
+QsciScintillaBase* gReference[2] = {};  // UTF-8, single-byte code page
 
 constexpr std::uint8_t kGuard = 0xEE;
 
@@ -62,10 +64,22 @@ std::vector<std::uint8_t> Styled(const VbKeywords& keywords, std::string_view te
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    // Qt's font database (fontconfig) leaks a little when it is set up; that
+    // happens here, once, and is no leak of a run.
+    __lsan_disable();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     new QApplication(*argc, *argv);
-    gReference = new QsciScintillaBase;
-    gReference->SendScintilla(QsciScintillaBase::SCI_SETLEXER, 8UL);
+    for (int singleByte = 0; singleByte < 2; ++singleByte) {
+        auto* reference = new QsciScintillaBase;
+        reference->SendScintilla(QsciScintillaBase::SCI_SETCODEPAGE, singleByte ? 0UL : 65001UL);
+        reference->SendScintilla(QsciScintillaBase::SCI_SETLEXER, 8UL);
+        reference->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
+        reference->SendScintilla(QsciScintillaBase::SCI_CLEARALL);  // the component realises its fonts
+        reference->SendScintilla(QsciScintillaBase::SCI_ADDTEXT, 3UL, "a\nb");
+        reference->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
+        gReference[singleByte] = reference;
+    }
+    __lsan_enable();
     return 0;
 }
 
@@ -93,15 +107,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VbKeywords keywords;
     keywords.Set(0, ascii);
     const std::vector<std::uint8_t> ours = Styled(keywords, text, true, text.size(), 0);
-    gReference->SendScintilla(QsciScintillaBase::SCI_SETCODEPAGE, singleByte ? 0UL : 65001UL);
-    gReference->SendScintilla(QsciScintillaBase::SCI_SETKEYWORDS, 0UL, ascii.c_str());
-    gReference->SendScintilla(QsciScintillaBase::SCI_CLEARALL);
-    gReference->SendScintilla(QsciScintillaBase::SCI_ADDTEXT, static_cast<unsigned long>(text.size()),
-                              text.data());
-    gReference->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
+    QsciScintillaBase* reference = gReference[singleByte ? 1 : 0];
+    reference->SendScintilla(QsciScintillaBase::SCI_SETKEYWORDS, 0UL, ascii.c_str());
+    reference->SendScintilla(QsciScintillaBase::SCI_CLEARALL);
+    reference->SendScintilla(QsciScintillaBase::SCI_ADDTEXT, static_cast<unsigned long>(text.size()),
+                             text.data());
+    reference->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
     for (std::size_t i = 0; i < text.size(); ++i) {
         const long style =
-            gReference->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(i));
+            reference->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(i));
         if (static_cast<std::uint8_t>(style) != ours[i])
             std::abort();  // differs from the component's lexer
     }
