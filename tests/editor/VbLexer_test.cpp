@@ -238,6 +238,14 @@ TEST_F(VbLexerEditor, TypedTextIsColouredAsItIsTyped) {
     Key(Qt::Key_X, Qt::NoModifier, "x");  // x如果 is a word of its own
     Paint();
     EXPECT_EQ(StylesOf(0, 7), FromRuns({{I, "x如果"}}));
+    // A new line (the editor ends it with CR LF) after the open string starts fresh.
+    Key(Qt::Key_End);
+    Key(Qt::Key_Return, Qt::NoModifier, "\r");
+    Type(QString::fromUtf8("如果"));
+    Paint();
+    EXPECT_EQ(All(), "x如果 \"a\r\n如果");
+    EXPECT_EQ(StylesOf(0, editor.GetLength()),
+              FromRuns({{I, "x如果"}, {D, " "}, {E, "\"a\r\n"}, {K, "如果"}}));
 }
 
 TEST_F(VbLexerEditor, StylesOnlyTheRangeTheComponentAsksFor) {
@@ -256,10 +264,11 @@ TEST_F(VbLexerEditor, StylesOnlyTheRangeTheComponentAsksFor) {
     EXPECT_EQ(StylesOf(from, from + 5), FromRuns({{K, "a"}, {D, " "}, {I, "b"}, {D, "\r\n"}}));
 }
 
-TEST_F(VbLexerEditor, NewKeywordsRestyleTheDocument) {
+TEST_F(VbLexerEditor, NewKeywordsRestyleTheDocumentReadOnlyOrNot) {
     editor.SetText("abc");
     Paint();
     EXPECT_EQ(editor.GetStyleAt(0), I);
+    editor.SetReadOnly(true);  // as the PHP view: colouring is no edit
     lexer->SetKeyWords(0, "abc");
     Paint();
     EXPECT_EQ(editor.GetStyleAt(0), K);
