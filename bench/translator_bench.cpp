@@ -100,20 +100,14 @@ Fixture& FixtureFor(int commands, size_t bytes) {
     Fixture& f = fixtures[{commands, bytes}];
     if (f.utf8.empty()) {
         std::mt19937 rng(commands);
-        std::vector<Library> libraries;
+        std::vector<std::pair<std::string, std::string>> pairs;
         for (int c = 0; c < commands; ++c) {
-            if (c % 500 == 0) {
-                Library library;
-                library.file = "lib" + std::to_string(100 + c / 500) + ".zvl";
-                library.root = c == 0 ? "核心支持库" : "库" + std::to_string(c / 500);
-                libraries.push_back(std::move(library));
-            }
             std::string name = RandomName(rng);
             f.names.push_back(name);
-            libraries.back().commands.emplace_back(name, "php_fn_" + std::to_string(c));
+            pairs.emplace_back(name, "php_fn_" + std::to_string(c));
         }
         f.catalogue = std::make_unique<TestCatalogue>();
-        for (const Library& library : libraries) f.catalogue->Write(library);
+        for (const Library& library : translator_test::LibrariesOf500(pairs)) f.catalogue->Write(library);
         // Files written in the last moments are read again at every use (their
         // time stamps cannot yet be trusted); let them settle, as libraries
         // installed before start-up have.

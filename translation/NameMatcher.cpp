@@ -163,7 +163,7 @@ NameMatcher::NameMatcher(const TextArray& names)
                 }
             } else {
                 inner_[key >> 6] |= 1ull << (key & 63);
-                child = Child(node, key);
+                child = BuildChild(node, key);
                 if (child < 0)
                     child = AddChild(node, key);
             }
@@ -181,9 +181,101 @@ NameMatcher::NameMatcher(const TextArray& names)
             startable_[code >> 6] |= 1ull << (code & 63);
     }
     lowStarts_ = startable_[0];
+    Freeze();
+}
+
+void NameMatcher::Freeze() {
+    // Children of every node, by old number, in ascending key order.
+    struct Edge {
+        std::int32_t parent;
+        std::uint16_t key;
+        std::int32_t child;
+    };
+    std::vector<Edge> edges;
+    edges.reserve(nodes_.size());
+    for (std::uint32_t key = 0; key < 0x10000; ++key) {
+        if (first_[key] >= 0)
+            edges.push_back(Edge{0, static_cast<std::uint16_t>(key), first_[key]});
+    }
+    for (size_t i = 0; i < slotKeys_.size(); ++i) {
+        if (slotKeys_[i] == 0)
+            continue;
+        const std::uint64_t k = slotKeys_[i] - 1;
+        edges.push_back(Edge{static_cast<std::int32_t>(k >> 16), static_cast<std::uint16_t>(k & 0xFFFF),
+                             slotChildren_[i]});
+    }
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) {
+        return a.parent != b.parent ? a.parent < b.parent : a.key < b.key;
+    });
+    std::vector<std::int32_t> firstEdge(nodes_.size() + 1, 0);
+    for (const Edge& e : edges) ++firstEdge[static_cast<size_t>(e.parent) + 1];
+    for (size_t i = 1; i < firstEdge.size(); ++i) firstEdge[i] += firstEdge[i - 1];
+
+    // New numbers in depth-first order (the root keeps 0).
+    std::vector<std::int32_t> renumber(nodes_.size(), -1);
+    std::vector<std::int32_t> order;
+    order.reserve(nodes_.size());
+    std::vector<std::int32_t> stack{0};
+    while (!stack.empty()) {
+        const std::int32_t old = stack.back();
+        stack.pop_back();
+        renumber[static_cast<size_t>(old)] = static_cast<std::int32_t>(order.size());
+        order.push_back(old);
+        for (std::int32_t e = firstEdge[static_cast<size_t>(old) + 1] - 1;
+             e >= firstEdge[static_cast<size_t>(old)]; --e) {
+            stack.push_back(edges[static_cast<size_t>(e)].child);
+        }
+    }
+    std::vector<Node> nodes;
+    nodes.reserve(order.size());
+    childKeys_.clear();
+    childNodes_.clear();
+    for (const std::int32_t old : order) {
+        Node node = nodes_[static_cast<size_t>(old)];
+        node.childBegin = static_cast<std::int32_t>(childKeys_.size());
+        node.childCount =
+            old == 0 ? 0 : firstEdge[static_cast<size_t>(old) + 1] - firstEdge[static_cast<size_t>(old)];
+        if (node.childCount > 0)
+            node.firstKey = edges[static_cast<size_t>(firstEdge[static_cast<size_t>(old)])].key;
+        if (old != 0) {
+            for (std::int32_t e = firstEdge[static_cast<size_t>(old)];
+                 e < firstEdge[static_cast<size_t>(old) + 1]; ++e) {
+                childKeys_.push_back(edges[static_cast<size_t>(e)].key);
+                childNodes_.push_back(renumber[static_cast<size_t>(edges[static_cast<size_t>(e)].child)]);
+            }
+        }
+        nodes.push_back(node);
+    }
+    nodes_.swap(nodes);
+    for (std::int32_t& f : first_) {
+        if (f >= 0)
+            f = renumber[static_cast<size_t>(f)];
+    }
+    std::vector<std::uint64_t>().swap(slotKeys_);
+    std::vector<std::int32_t>().swap(slotChildren_);
 }
 
 std::int32_t NameMatcher::Child(std::int32_t node, std::uint16_t key) const {
+    const Node& here = nodes_[static_cast<size_t>(node)];
+    // In depth-first order the first child follows its parent.
+    if (here.childCount > 0 && here.firstKey == key)
+        return node + 1;
+    const std::uint16_t* keys = childKeys_.data() + here.childBegin;
+    const std::int32_t count = here.childCount;
+    if (count <= 8) {
+        for (std::int32_t i = 0; i < count; ++i) {
+            if (keys[i] == key)
+                return childNodes_[static_cast<size_t>(here.childBegin + i)];
+        }
+        return -1;
+    }
+    const std::uint16_t* at = std::lower_bound(keys, keys + count, key);
+    if (at == keys + count || *at != key)
+        return -1;
+    return childNodes_[static_cast<size_t>(here.childBegin + (at - keys))];
+}
+
+std::int32_t NameMatcher::BuildChild(std::int32_t node, std::uint16_t key) const {
     const std::uint64_t k = (std::uint64_t(node) << 16 | key) + 1;
     const size_t mask = slotKeys_.size() - 1;
     for (size_t s = SlotHash(k) & mask;; s = (s + 1) & mask) {
@@ -224,6 +316,19 @@ void NameMatcher::Grow() {
     }
     slotKeys_.swap(keys);
     slotChildren_.swap(children);
+}
+
+int NameMatcher::TerminalOf(std::string_view name) const {
+    const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+    const size_t n = name.size();
+    std::int32_t node = 0;
+    for (size_t pos = 0; pos < n && node >= 0;) {
+        const size_t len = gbkchar::Length(p + pos, n - pos);
+        const std::uint16_t key = gbkchar::Fold(info_[gbkchar::Code(p + pos, len)]);
+        node = node == 0 ? first_[key] : Child(node, key);
+        pos += len;
+    }
+    return node > 0 ? nodes_[node].terminal : -1;
 }
 
 bool NameMatcher::TryAt(std::string_view text, std::size_t start, Match& match) const {

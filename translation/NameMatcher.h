@@ -79,6 +79,8 @@ class NameMatcher {
 
     // Number of distinct folded name forms (ids of Match::terminal).
     int TerminalCount() const { return terminalCount_; }
+    // The id of a name's folded form; -1 when the matcher holds no name of that form.
+    int TerminalOf(std::string_view name) const;
 
     // Successive matches in one text: Next gives what Find(text, from,
     // leadingBoundary) gives, then what Find(text, previous.end, false) gives,
@@ -106,15 +108,24 @@ class NameMatcher {
 
   private:
     struct Node {
-        std::int32_t subtreeMin;  // smallest catalogue index ending in this subtree
-        std::int32_t ownIndex;    // smallest catalogue index ending here, or kNone
-        std::int32_t terminal;    // id of the folded form ending here, or -1
+        std::int32_t subtreeMin;      // smallest catalogue index ending in this subtree
+        std::int32_t ownIndex;        // smallest catalogue index ending here, or kNone
+        std::int32_t terminal;        // id of the folded form ending here, or -1
+        std::int32_t childBegin = 0;  // its children: childKeys_ / childNodes_ [begin, begin + count)
+        std::int32_t childCount = 0;
+        std::uint16_t firstKey = 0;  // the key of its first child, which is the next node
     };
     static constexpr std::int32_t kNone = 0x7FFFFFFF;
 
+    // The child of a node (not the root) by folded character; -1 when none.
     std::int32_t Child(std::int32_t node, std::uint16_t key) const;
+    // While building: transitions in a hash table.
+    std::int32_t BuildChild(std::int32_t node, std::uint16_t key) const;
     std::int32_t AddChild(std::int32_t node, std::uint16_t key);
     void Grow();
+    // Lays the trie out in depth-first order with each node's children side
+    // by side, so that a walk down a name reads memory mostly in sequence.
+    void Freeze();
     bool TryAt(std::string_view text, std::size_t start, Match& match) const;
     // TryAt for the character of that length and code at start.
     bool TryFrom(std::string_view text, std::size_t start, std::size_t len, std::uint32_t code,
@@ -128,9 +139,13 @@ class NameMatcher {
     std::vector<std::uint64_t> inner_;      // bit set of folded characters used after the first
     std::vector<std::uint64_t> startable_;  // bit set of character codes that begin some name
     std::uint64_t lowStarts_ = 0;           // the same for the bytes below 0x40
-    // Open-addressed transitions (node, key) -> child for all but the first level.
+    // While building: open-addressed transitions (node, key) -> child for all
+    // but the first level.
     std::vector<std::uint64_t> slotKeys_;
     std::vector<std::int32_t> slotChildren_;
     std::size_t slotCount_ = 0;
+    // Built: the children of each node in ascending key order.
+    std::vector<std::uint16_t> childKeys_;
+    std::vector<std::int32_t> childNodes_;
     int terminalCount_ = 0;
 };

@@ -26,6 +26,22 @@ struct Library {
     std::string category = "分类";
 };
 
+// Commands (Chinese name, English name) split into libraries of 500 each, the
+// first of them the core library, as the benchmarks' large catalogues are.
+inline std::vector<Library> LibrariesOf500(const std::vector<std::pair<std::string, std::string>>& commands) {
+    std::vector<Library> libraries;
+    for (size_t c = 0; c < commands.size(); ++c) {
+        if (c % 500 == 0) {
+            Library library;
+            library.file = "lib" + std::to_string(100 + c / 500) + ".zvl";
+            library.root = c == 0 ? "核心支持库" : "库" + std::to_string(c / 500);
+            libraries.push_back(std::move(library));
+        }
+        libraries.back().commands.push_back(commands[c]);
+    }
+    return libraries;
+}
+
 inline Bytes PackTestLibrary(const Library& library) {
     CommandList commands;
     for (const auto& [name, english] : library.commands) {

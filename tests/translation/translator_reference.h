@@ -69,9 +69,12 @@ inline const char* LiteralPattern() {
     return "\"(?:[^\"\\\\\\r\\n]|\\\\[^\\r\\n])*\"|'(?:[^'\\\\\\r\\n]|\\\\[^\\r\\n])*'";
 }
 
-inline Text KeywordPattern() {
+// The keyword pattern for names in that order: every non-empty name written
+// so that it matches only itself, joined with "|", between two boundary
+// characters; "" when there is no name.
+inline Text AlternationPattern(const TextArray& names) {
     Text keys;
-    for (const Text& name : gCommandNames) {
+    for (const Text& name : names) {
         if (name.empty())
             continue;
         if (!keys.empty())
@@ -85,6 +88,10 @@ inline Text KeywordPattern() {
     if (keys.empty())
         return {};
     return "[^A-Za-z0-9\\u4e00-\\u9fa5](" + keys + ")[^A-Za-z0-9\\u4e00-\\u9fa5]";
+}
+
+inline Text KeywordPattern() {
+    return AlternationPattern(gCommandNames);
 }
 
 inline bool IsBlankByte(char c) {

@@ -1,0 +1,1 @@
+zav_fuzz(reverse LIBS translation)

@@ -1,0 +1,212 @@
+// End to end with the default library: a compiled sample runs in php to its
+// expected output; a debug run writes demo.php into a site folder that
+// "php -S" serves, and the address handed to the browser gives the page; and
+// the samples come back from PHP with their command names.
+#include "BuildCommands.h"
+#include "ReverseTranslator.h"
+
+#include "PhpRunner.h"
+#include "fake_build_host.h"
+#include "translator_catalogue.h"
+
+#include "Encoding.h"
+#include "GbkLiteral.h"
+#include "NameMatcher.h"
+#include "RtFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <filesystem>
+
+extern char** environ;
+
+using build_test::FakeHost;
+using translator_test::G;
+using translator_test::TestCatalogue;
+using namespace php_runner;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSamples = fs::path(ZAV_TEST_DATA) / "php";
+const fs::path kGolden = fs::path(ZAV_TEST_DATA) / ".." / "golden";
+
+class BuildPhp : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!HavePhp())
+            GTEST_SKIP() << "php is not installed (Debian package php-cli)";
+        ASSERT_TRUE(catalogue_.AddDefaultLibrary()) << "build the default library (bin/zav/core.zvl) first";
+        catalogue_.Reload();
+        out_ = catalogue_.Folder() + "out/";
+        ASSERT_TRUE(RtCreateFolder(out_));
+    }
+    TestCatalogue catalogue_;
+    Text out_;
+};
+
+TEST_F(BuildPhp, ACompiledSampleRunsToItsExpectedOutput) {
+    for (const char* name : {"hello", "comments", "json"}) {
+        FakeHost host;
+        host.editorText = ReadAll(kSamples / (std::string(name) + ".zh"));
+        host.encoding = OutputEncoding::Utf8;
+        const Text file = out_ + name + ".php";
+        host.dialogAnswers.emplace_back(true, file);
+        CompileToFile(host);
+        ASSERT_FALSE(host.output.empty());
+        ASSERT_EQ(host.output.back(), G("编译文件成功...文件：.") + file + "\r\n");
+        int status = 0;
+        const std::string output = RunCommand("php " + Quoted(file) + " 2>&1", status);
+        EXPECT_EQ(status, 0) << output;
+        EXPECT_EQ(output, ReadAll(kSamples / (std::string(name) + ".out"))) << name;
+    }
+}
+
+// A free port of the loopback interface, as the system hands one out.
+int FreePort() {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    close(s);
+    return port;
+}
+
+bool Accepts(int port) {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(s);
+    return ok;
+}
+
+// "php -S" serving a folder on the loopback interface while it lives.
+class PhpServer {
+  public:
+    PhpServer(const std::string& folder, int port) {
+        const std::string where = "127.0.0.1:" + std::to_string(port);
+        const char* argv[] = {"php", "-S", where.c_str(), "-t", folder.c_str(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&pid_, "php", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        // Until it listens (each try waits on the connection itself).
+        for (int i = 0; pid_ > 0 && i < 500 && !Accepts(port); ++i) usleep(10000);
+    }
+    ~PhpServer() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool Running() const { return pid_ > 0; }
+
+  private:
+    pid_t pid_ = -1;
+};
+
+TEST_F(BuildPhp, DebugRunServesDemoOnTheSiteAddress) {
+    // An SDK of the test's own beside the program, used by the code.
+    RtTestSetProgramFolder(catalogue_.Folder() + "kit");
+    const Text sdk = "web";
+    const Text sdkFolder = RtGetProgramFolder() + "/zav/SDK/" + sdk;
+    ASSERT_TRUE(RtCreateFolder(sdkFolder));
+    ASSERT_TRUE(RtWriteFile(sdkFolder + "/Init_utf8.php",
+                            "<?php\nfunction 问候($名字) { return \"你好，\" . $名字; }\n"));
+    const Text site = out_ + "site";
+    ASSERT_TRUE(RtCreateFolder(site));
+    const int port = FreePort();
+    ASSERT_GT(port, 0);
+
+    FakeHost host;
+    host.editorText =
+        "<?php\r\n内部ZAV引入SDK(\"" + sdk + "\")\r\n输出 问候(\"世界\") . \"|\" . 取文本长度(\"abc\")\r\n?>";
+    host.encoding = OutputEncoding::Utf8;
+    host.siteFolder = site;
+    host.siteDomain = "127.0.0.1:" + std::to_string(port) + "/";
+    DebugRun(host);
+    RtTestSetProgramFolder("");
+
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/demo.php";
+    ASSERT_EQ(host.urls, std::vector<Text>{url});
+    ASSERT_TRUE(RtFileExists(site + "/demo.php"));
+    PhpServer server(RtGbkToUtf8Text(site), port);
+    ASSERT_TRUE(server.Running());
+    int status = 0;
+    const std::string page = RunCommand("php -r 'echo file_get_contents(\"" + url + "\");' 2>&1", status);
+    EXPECT_EQ(status, 0) << page;
+    EXPECT_EQ(page, "你好，世界|3");
+}
+
+// The command names of a GBK text that stand as whole words, in order.
+TextArray CommandWords(const Text& text) {
+    const NameMatcher matcher(gCommandNames);
+    TextArray words;
+    NameMatcher::Scanner scanner(matcher, text, 0, true);
+    NameMatcher::Match m;
+    while (scanner.Next(m)) words.push_back(text.substr(m.begin, m.end - m.begin));
+    return words;
+}
+
+// The words of `before` that `after` lacks, matched in order (ASCII letters
+// without case: the translator finds names written in any case).
+TextArray Lacking(const TextArray& before, const TextArray& after) {
+    TextArray lacking;
+    size_t j = 0;
+    for (const Text& word : before) {
+        size_t k = j;
+        while (k < after.size() && RtCompareText(after[k], word, false) != 0) ++k;
+        if (k == after.size()) {
+            lacking.push_back(word);
+        } else {
+            j = k + 1;
+        }
+    }
+    return lacking;
+}
+
+TEST_F(BuildPhp, SamplesComeBackFromPhpWithTheirCommandNames) {
+    std::vector<fs::path> samples;
+    for (const fs::path& folder : {kSamples, kGolden}) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            if (entry.path().extension() == ".zh")
+                samples.push_back(entry.path());
+        }
+    }
+    ASSERT_GE(samples.size(), 4u);
+    size_t words = 0;
+    for (const fs::path& sample : samples) {
+        const std::string source = ReadAll(sample);
+        const Text back = ReverseTranslate(TranslateToPhp(source, OutputEncoding::Gbk).php);
+        // Every command name comes back in its order; the PHP may give more
+        // (an English variable name such as $count, the include of an SDK).
+        const TextArray before = CommandWords(Utf8ToGbk(source));
+        words += before.size();
+        EXPECT_EQ(Lacking(before, CommandWords(back)), TextArray{}) << sample << "\n"
+                                                                    << RtGbkToUtf8Text(back);
+    }
+    EXPECT_GE(words, 100u);
+}
+
+}  // namespace
