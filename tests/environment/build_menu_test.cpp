@@ -1,0 +1,179 @@
+// The build commands and the PHP-file commands through their menu items of
+// 窗口_主, with the dialog hook answering the file dialog: the output pane,
+// the files and SDK folders written, the site settings, the browser address,
+// and the main editor after opening a PHP file.
+#include "EnvironmentFixture.h"
+
+#include "CodeEditor.h"
+#include "Encoding.h"
+#include "GbkLiteral.h"
+#include "RtControls.h"
+#include "RtIni.h"
+
+#include <QDir>
+
+namespace {
+
+class BuildMenuTest : public EnvironmentTest {
+  protected:
+    MainWindow* Start() {
+        RtIniWrite(SettingsFile(), GBK("例程提示"), GBK("是否启动"), GBK("假"));
+        MainWindow* w = StartEnvironment();
+        RtEditSetContent(w->ui.编辑框_输出, "");
+        RtTestClearDialogs();
+        out_ = ProgramFolder() + "/out/";
+        QDir().mkpath(QString::fromStdString(out_));
+        return w;
+    }
+    // The output pane's lines, each with its CR LF; the time line without its number.
+    static std::vector<Text> OutputLines(MainWindow* w) {
+        std::vector<Text> lines;
+        for (const Text& line : RtSplitText(RtEditContent(w->ui.编辑框_输出), "\r\n")) {
+            lines.push_back(line.rfind(GBK("用时：."), 0) == 0 ? GBK("用时：.") : line + "\r\n");
+        }
+        return lines;
+    }
+    static std::vector<RtDialogRecord> Logged(RtDialogKind kind) {
+        std::vector<RtDialogRecord> records;
+        for (const RtDialogRecord& r : RtTestDialogLog()) {
+            if (r.kind == kind)
+                records.push_back(r);
+        }
+        return records;
+    }
+    std::string EditorUtf8() { return gMainEditor->GetText(gMainEditor->GetTextLength() + 1); }
+
+    Text out_;
+};
+
+TEST_F(BuildMenuTest, CompileWritesTheFileAndCopiesTheSdk) {
+    MainWindow* w = Start();
+    w->ui.actionOutputGbk->trigger();
+    gMainEditor->SetText(GBK("内部ZAV引入SDK(\"db\")\r\n内部ZAV引入SDK(\"db\")\r\n输出 \"你好\""));
+    RtTestAnswerFileDialog(true, out_ + "a.php");
+    w->ui.actionCompile->trigger();
+    const std::vector<Text> expected = {
+        GBK("正在保存文件....\r\n"),
+        GBK("正在连接静态库请稍候\r\n"),
+        GBK("正在编译文档使用的命令....\r\n"),
+        GBK("正在导出所用到的SDK文件\r\n"),
+        GBK("导出SDK： '") + (ProgramFolder() + "/zav/SDK/db").substr(1) + GBK("'  成功\r\n"),
+        GBK("用时：."),
+        GBK("编译文件成功...文件：.") + out_ + "a.php\r\n",
+    };
+    EXPECT_EQ(OutputLines(w), expected);
+    const auto dialogs = Logged(RtDialogKind::FileDialog);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].flags, 1);
+    EXPECT_EQ(dialogs[0].title, GBK("编译："));
+    EXPECT_EQ(dialogs[0].filter, GBK("PHP工程（*.php）|*.php"));
+    EXPECT_EQ(RtToText(RtReadFile(out_ + "a.php")),
+              "include \"SDK/db/Init.php\";\r\n\ninclude \"SDK/db/Init.php\";\r\n\necho \"" +
+                  GBK("你好") + "\";");
+    EXPECT_TRUE(RtIsFolder(out_ + "SDK/db"));
+    EXPECT_TRUE(RtFileExists(out_ + "SDK/db/Init.php"));
+}
+
+TEST_F(BuildMenuTest, CompileWithTheUtf8MarkWritesUtf8) {
+    MainWindow* w = Start();
+    w->ui.actionOutputUtf8->trigger();
+    gMainEditor->SetText(GBK("输出 \"你好\""));
+    RtTestAnswerFileDialog(true, out_ + "u.php");
+    w->ui.actionCompile->trigger();
+    const Bytes bytes = RtReadFile(out_ + "u.php");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "echo \"你好\";");
+}
+
+TEST_F(BuildMenuTest, CancelledCompileWritesNothing) {
+    MainWindow* w = Start();
+    gMainEditor->SetText("echo 1");
+    w->ui.actionCompile->trigger();
+    EXPECT_EQ(OutputLines(w), (std::vector<Text>{GBK("正在保存文件....\r\n"), GBK("取消编译文件....\r\n")}));
+}
+
+TEST_F(BuildMenuTest, AMissingSdkShowsTheBoxAndWritesNoFile) {
+    MainWindow* w = Start();
+    gMainEditor->SetText(GBK("内部ZAV引入SDK(\"db\")\r\n内部ZAV引入SDK(\"nosuch\")\r\necho 1"));
+    RtTestAnswerFileDialog(true, out_ + "m.php");
+    w->ui.actionCompile->trigger();
+    const std::vector<Text> lines = OutputLines(w);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[5], GBK("导出SDK： '") + (ProgramFolder() + "/zav/SDK/nosuch").substr(1) +
+                            GBK("'  失败 该SDK不存在\r\n"));
+    const auto boxes = Logged(RtDialogKind::MessageBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, GBK("SDK打包错误/SDK不存在/  请查看输出文本 已结束编译"));
+    EXPECT_EQ(boxes[0].flags, 64);
+    EXPECT_EQ(boxes[0].title, GBK("SDK打包错误"));
+    EXPECT_FALSE(RtFileExists(out_ + "m.php"));
+    EXPECT_TRUE(RtIsFolder(out_ + "SDK/db"));
+}
+
+TEST_F(BuildMenuTest, DebugRunWritesDemoAndOpensTheSiteAddress) {
+    MainWindow* w = Start();
+    const Text site = ProgramFolder() + "/site";
+    QDir().mkpath(QString::fromStdString(site));
+    RtIniWrite(SettingsFile(), GBK("环境设置"), GBK("站点目录"), site);
+    RtIniWrite(SettingsFile(), GBK("环境设置"), GBK("站点域名"), "127.0.0.1:8080//");
+    w->ui.actionOutputGbk->trigger();
+    gMainEditor->SetText(GBK("输出 \"你好\""));
+    RtTestOpenedUrls();
+    w->ui.actionDebugRun->trigger();
+    EXPECT_EQ(RtTestOpenedUrls(), TextArray{"http://127.0.0.1:8080/demo.php"});
+    EXPECT_EQ(RtToText(RtReadFile(site + "/demo.php")), "echo \"" + GBK("你好") + "\";");
+    const std::vector<Text> expected = {
+        GBK("正在连接静态库请稍候\r\n"),    GBK("正在编译文档使用的命令....\r\n"), GBK("用时：."),
+        GBK("正在导出所用到的SDK文件\r\n"), GBK("正在调试文件  demo.php \r\n"),
+    };
+    EXPECT_EQ(OutputLines(w), expected);
+}
+
+TEST_F(BuildMenuTest, DebugRunWithoutADomainWritesNothing) {
+    MainWindow* w = Start();
+    RtIniWrite(SettingsFile(), GBK("环境设置"), GBK("站点目录"), ProgramFolder());
+    gMainEditor->SetText("echo 1");
+    RtTestOpenedUrls();
+    w->ui.actionDebugRun->trigger();
+    EXPECT_TRUE(RtTestOpenedUrls().empty());
+    EXPECT_TRUE(RtEditContent(w->ui.编辑框_输出).empty());
+    EXPECT_FALSE(RtFileExists(ProgramFolder() + "/demo.php"));
+}
+
+TEST_F(BuildMenuTest, OpenPhpFileGbkPutsTheReverseTranslationIntoTheEditor) {
+    MainWindow* w = Start();
+    const Text file = out_ + "a.php";
+    ASSERT_TRUE(RtWriteFile(file, GBK("<?php echo strlen(\"中\"); ?>")));
+    RtTestAnswerFileDialog(true, file);
+    w->ui.actionOpenPhpGbk->trigger();
+    const auto dialogs = Logged(RtDialogKind::FileDialog);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].flags, 0);
+    EXPECT_EQ(dialogs[0].title, GBK("请选择PHP工程打开"));
+    EXPECT_EQ(dialogs[0].filter, GBK("php文件（*.php）|*.php"));
+    EXPECT_EQ(dialogs[0].defaultExtension, "php");
+    EXPECT_EQ(EditorUtf8(), "<?php 输出 取文本长度(\"中\"); ?>");
+}
+
+TEST_F(BuildMenuTest, OpenPhpFileUtf8ConvertsTheFile) {
+    MainWindow* w = Start();
+    const Text file = out_ + "u.php";
+    ASSERT_TRUE(RtWriteFile(file, std::string_view("<?php echo strlen(\"中\"); ?>")));
+    RtTestAnswerFileDialog(true, file);
+    w->ui.actionOpenPhpUtf8->trigger();
+    EXPECT_EQ(EditorUtf8(), "<?php 输出 取文本长度(\"中\"); ?>");
+}
+
+TEST_F(BuildMenuTest, AnUnreadablePhpFileKeepsTheEditor) {
+    MainWindow* w = Start();
+    gMainEditor->SetText("kept");
+    RtTestClearDialogs();
+    const Text missing = out_ + "missing.php";
+    RtTestAnswerFileDialog(true, missing);
+    w->ui.actionOpenPhpGbk->trigger();
+    EXPECT_EQ(EditorUtf8(), "kept");
+    const auto boxes = Logged(RtDialogKind::MessageBox);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, GBK("无法读取PHP文件：") + missing);
+}
+
+}  // namespace
