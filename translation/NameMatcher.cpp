@@ -230,6 +230,7 @@ void NameMatcher::Freeze() {
     nodes.reserve(order.size());
     childKeys_.clear();
     childNodes_.clear();
+    denseChildren_.clear();
     for (const std::int32_t old : order) {
         Node node = nodes_[static_cast<size_t>(old)];
         node.childBegin = static_cast<std::int32_t>(childKeys_.size());
@@ -237,11 +238,19 @@ void NameMatcher::Freeze() {
             old == 0 ? 0 : firstEdge[static_cast<size_t>(old) + 1] - firstEdge[static_cast<size_t>(old)];
         if (node.childCount > 0)
             node.firstKey = edges[static_cast<size_t>(firstEdge[static_cast<size_t>(old)])].key;
+        // Wide nodes of ASCII names (English ones) look their children up directly.
+        if (node.childCount > 8 &&
+            edges[static_cast<size_t>(firstEdge[static_cast<size_t>(old) + 1] - 1)].key < 128) {
+            node.dense = static_cast<std::int32_t>(denseChildren_.size());
+            denseChildren_.resize(denseChildren_.size() + 128, -1);
+        }
         if (old != 0) {
             for (std::int32_t e = firstEdge[static_cast<size_t>(old)];
                  e < firstEdge[static_cast<size_t>(old) + 1]; ++e) {
                 childKeys_.push_back(edges[static_cast<size_t>(e)].key);
                 childNodes_.push_back(renumber[static_cast<size_t>(edges[static_cast<size_t>(e)].child)]);
+                if (node.dense >= 0)
+                    denseChildren_[static_cast<size_t>(node.dense) + childKeys_.back()] = childNodes_.back();
             }
         }
         nodes.push_back(node);
@@ -260,6 +269,8 @@ std::int32_t NameMatcher::Child(std::int32_t node, std::uint16_t key) const {
     // In depth-first order the first child follows its parent.
     if (here.childCount > 0 && here.firstKey == key)
         return node + 1;
+    if (here.dense >= 0)
+        return key < 128 ? denseChildren_[static_cast<size_t>(here.dense) + key] : -1;
     const std::uint16_t* keys = childKeys_.data() + here.childBegin;
     const std::int32_t count = here.childCount;
     if (count <= 8) {

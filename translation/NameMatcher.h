@@ -114,6 +114,7 @@ class NameMatcher {
         std::int32_t childBegin = 0;  // its children: childKeys_ / childNodes_ [begin, begin + count)
         std::int32_t childCount = 0;
         std::uint16_t firstKey = 0;  // the key of its first child, which is the next node
+        std::int32_t dense = -1;     // many children, all keys below 128: their table in denseChildren_
     };
     static constexpr std::int32_t kNone = 0x7FFFFFFF;
 
@@ -147,5 +148,6 @@ class NameMatcher {
     // Built: the children of each node in ascending key order.
     std::vector<std::uint16_t> childKeys_;
     std::vector<std::int32_t> childNodes_;
+    std::vector<std::int32_t> denseChildren_;  // 128 entries per dense node, -1 where no child
     int terminalCount_ = 0;
 };
