@@ -112,7 +112,7 @@ class PhpServer {
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         // Until it listens (each try waits on the connection itself).
-        for (int i = 0; pid_ > 0 && i < 500 && !Accepts(port); ++i) usleep(10000);
+        for (int i = 0; pid_ > 0 && i < 3000 && !Accepts(port); ++i) usleep(10000);
     }
     ~PhpServer() {
         if (pid_ > 0) {
