@@ -19,8 +19,8 @@ LibraryElement* Find(LibraryDocument& document, std::string_view path) {
         return nullptr;
     }
     LibraryElement* node = document.root.get();
-    const int first = RtXmlSegmentPosition(segments[0]);
-    if (first == 0 ? segments[0] != node->name : first != 1) {
+    const int first = RtXmlFirstSegmentPosition(segments[0]);
+    if (first < 0 || (first == 0 && segments[0] != node->name)) {
         return nullptr;
     }
     for (std::size_t s = 1; s < segments.size(); ++s) {

@@ -11,7 +11,7 @@
 // line break after the root's end tag.
 //
 // LibraryDocument is the small element tree the writer builds, addressed by
-// paths: segments joined by "/", the first naming the root (or "@1"), each
+// paths: segments joined by "/", the first naming the root (or "@1" exactly), each
 // further one the first child of that name or, as "@n", the n-th child; a
 // trailing "/" is allowed (see RtXmlPathSegments in RtXml.h). An operation that
 // cannot address its element, or gets an empty name or path, changes nothing

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -31,6 +34,36 @@ void SetKey(des_ctx& ctx, std::string_view key) {
         b = ReverseBits(b);
     }
     (void)des_set_key(&ctx, folded.data());
+}
+
+// Decrypts whole blocks. Blocks are independent (ECB), so a large input is
+// cut into runs of blocks that threads decrypt at once; a small one is not
+// worth a thread.
+void DecryptBlocks(const des_ctx& ctx, std::size_t length, std::uint8_t* out, const std::uint8_t* in) {
+    constexpr std::size_t kRun = 256 * 1024;  // a multiple of the block size
+    const std::size_t runs =
+        std::min<std::size_t>((length + kRun - 1) / kRun, std::thread::hardware_concurrency());
+    if (runs < 2) {
+        des_decrypt(&ctx, length, out, in);
+        return;
+    }
+    const std::size_t share = (length / kBlock + runs - 1) / runs * kBlock;
+    std::vector<std::thread> threads;
+    threads.reserve(runs - 1);  // so that only starting a thread can fail below
+    try {
+        for (std::size_t start = share; start < length; start += share) {
+            const std::size_t n = std::min(share, length - start);
+            threads.emplace_back([&ctx, n, o = out + start, i = in + start] { des_decrypt(&ctx, n, o, i); });
+        }
+    } catch (const std::system_error&) {
+        // No more threads: this one does the rest.
+        const std::size_t done = share * (threads.size() + 1);
+        des_decrypt(&ctx, length - done, out + done, in + done);
+    }
+    des_decrypt(&ctx, std::min(share, length), out, in);
+    for (std::thread& t : threads) {
+        t.join();
+    }
 }
 
 }  // namespace
@@ -88,7 +121,7 @@ Bytes RtCryptDecrypt(const Bytes& data, std::string_view key, int algorithm) {
             const std::size_t rest = out.size() - head;
             const std::size_t whole = rest / kBlock * kBlock;
             if (whole > 0) {
-                des_decrypt(&ctx, whole, out.data() + head, data.data() + kBlock);
+                DecryptBlocks(ctx, whole, out.data() + head, data.data() + kBlock);
             }
             if (rest > whole) {
                 std::array<std::uint8_t, kBlock> last;

@@ -9,7 +9,8 @@
 // The empty Bytes is the only failure value: empty data, a length that is not
 // a multiple of 8, a wrong key, damaged data, an algorithm other than 1 or lack
 // of memory all give it. Each call keeps its key schedule and buffers to itself,
-// so calls may run on any number of threads at once.
+// so calls may run on any number of threads at once; decrypting a large input
+// (half a megabyte or more) starts threads of its own for parts of it.
 #pragma once
 
 #include "RtText.h"

@@ -4,9 +4,30 @@
 
 #include <cstring>
 #include <new>
+#include <string_view>
+#include <unordered_map>
+
+namespace {
+
+// The element children of one element, for direct lookup by position and by
+// name (the first child of each name).
+struct ChildIndex {
+    std::vector<pugi::xml_node> elements;
+    std::unordered_map<std::string_view, pugi::xml_node> firstByName;
+};
+
+// A lookup looks at no more than this many element children one by one;
+// a search that goes further indexes the element for every later lookup.
+constexpr int kIndexFrom = 16;
+
+}  // namespace
 
 struct RtXmlDocumentData {
     pugi::xml_document doc;
+    // Built as paths are followed, so that reading every element of a large
+    // document by path stays linear in its size.
+    std::unordered_map<pugi::xml_node_struct*, ChildIndex> children;
+    std::vector<std::string_view> segments;  // of the path being followed
 };
 
 RtXmlDocument::RtXmlDocument() = default;
@@ -42,6 +63,13 @@ bool RtXmlPathSegments(std::string_view path, std::vector<std::string_view>& seg
     return !segments.empty();
 }
 
+int RtXmlFirstSegmentPosition(std::string_view segment) {
+    if (segment.empty() || segment[0] != '@') {
+        return 0;
+    }
+    return segment == "@1" ? 1 : -1;
+}
+
 int RtXmlSegmentPosition(std::string_view segment) {
     if (segment.empty() || segment[0] != '@') {
         return 0;
@@ -75,13 +103,21 @@ constexpr unsigned char kShifted = 0xFF;
 std::string Protect(const unsigned char* p, std::size_t n) {
     std::string out;
     out.reserve(n + n / 16);
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char b = p[i];
-        out.push_back(static_cast<char>(b));
-        if (b < 0x81 || i + 1 >= n) {
-            continue;
+    std::size_t i = 0;
+    while (i < n) {
+        std::size_t run = i;
+        while (run < n && p[run] < 0x81) {
+            ++run;  // single bytes pass in one piece
         }
-        const unsigned char t = p[++i];
+        out.append(reinterpret_cast<const char*>(p + i), run - i);
+        if (run >= n) {
+            break;
+        }
+        out.push_back(static_cast<char>(p[run]));
+        if (run + 1 >= n) {
+            break;
+        }
+        const unsigned char t = p[run + 1];
         if (t >= 0x40 && t <= 0x7F) {
             out.push_back(static_cast<char>(kShifted));
             out.push_back(static_cast<char>(t + 0x40));
@@ -91,12 +127,29 @@ std::string Protect(const unsigned char* p, std::size_t n) {
         } else {
             out.push_back(static_cast<char>(t));
         }
+        i = run + 2;
     }
     return out;
 }
 
 std::string Protect(std::string_view s) {
     return Protect(reinterpret_cast<const unsigned char*>(s.data()), s.size());
+}
+
+// The protected form of s: s itself when protecting changes nothing (no
+// double-byte character with a trail byte to shift), else its copy in scratch.
+std::string_view Protected(std::string_view s, std::string& scratch) {
+    for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+        if (static_cast<unsigned char>(s[i]) < 0x81) {
+            continue;
+        }
+        const auto t = static_cast<unsigned char>(s[++i]);
+        if ((t >= 0x40 && t <= 0x7F) || t == kShifted) {
+            scratch = Protect(s);
+            return scratch;
+        }
+    }
+    return s;
 }
 
 Text Restore(std::string_view s) {
@@ -123,20 +176,65 @@ Text Restore(std::string_view s) {
     return out;
 }
 
+const ChildIndex& IndexOf(RtXmlDocumentData& data, pugi::xml_node node) {
+    auto [it, added] = data.children.try_emplace(node.internal_object());
+    if (added) {
+        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+            if (child.type() == pugi::node_element) {
+                it->second.elements.push_back(child);
+                it->second.firstByName.try_emplace(child.name(), child);
+            }
+        }
+    }
+    return it->second;
+}
+
+// The child that a segment selects: the position-th element child (position
+// >= 1), or the first element child named name (position 0, name protected).
+pugi::xml_node Child(RtXmlDocumentData& data, pugi::xml_node node, int position, std::string_view name) {
+    if (data.children.find(node.internal_object()) == data.children.end()) {
+        int count = 0;
+        pugi::xml_node child = node.first_child();
+        for (; child; child = child.next_sibling()) {
+            if (child.type() != pugi::node_element) {
+                continue;
+            }
+            if (++count > kIndexFrom) {
+                break;  // a long list: index it
+            }
+            if (position == 0 ? name == child.name() : count == position) {
+                return child;
+            }
+        }
+        if (!child) {
+            return {};
+        }
+    }
+    const ChildIndex& index = IndexOf(data, node);
+    if (position > 0) {
+        return static_cast<std::size_t>(position) <= index.elements.size() ? index.elements[position - 1]
+                                                                           : pugi::xml_node();
+    }
+    const auto found = index.firstByName.find(name);
+    return found == index.firstByName.end() ? pugi::xml_node() : found->second;
+}
+
 pugi::xml_node Find(const RtXmlDocument& document, std::string_view path) {
     if (!document.data) {
         return {};
     }
-    std::vector<std::string_view> segments;
+    RtXmlDocumentData& data = *document.data;  // reads build the index
+    std::vector<std::string_view>& segments = data.segments;
     if (!RtXmlPathSegments(path, segments)) {
         return {};
     }
-    pugi::xml_node node = document.data->doc.document_element();
+    pugi::xml_node node = data.doc.document_element();
     if (!node) {
         return {};
     }
-    const int first = RtXmlSegmentPosition(segments[0]);
-    if (first == 0 ? Protect(segments[0]) != node.name() : first != 1) {
+    std::string scratch;
+    const int first = RtXmlFirstSegmentPosition(segments[0]);
+    if (first < 0 || (first == 0 && Protected(segments[0], scratch) != node.name())) {
         return {};
     }
     for (std::size_t s = 1; s < segments.size(); ++s) {
@@ -144,23 +242,11 @@ pugi::xml_node Find(const RtXmlDocument& document, std::string_view path) {
         if (position < 0) {
             return {};
         }
-        const std::string name = position == 0 ? Protect(segments[s]) : std::string();
-        pugi::xml_node next;
-        int count = 0;
-        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-            if (child.type() != pugi::node_element) {
-                continue;
-            }
-            ++count;
-            if (position == 0 ? name == child.name() : count == position) {
-                next = child;
-                break;
-            }
-        }
-        if (!next) {
+        const std::string_view name = position == 0 ? Protected(segments[s], scratch) : std::string_view();
+        node = Child(data, node, position, name);
+        if (!node) {
             return {};
         }
-        node = next;
     }
     return node;
 }

@@ -123,17 +123,22 @@ ParsedLibrary ParseLibraryFile(const Text& path, RtXmlDocument& document) {
     library.forged = false;
     TextArray categories;
     RtXmlChildNames(document, library.root, categories);
+    library.categories.reserve(categories.size());
     TextArray commands;
-    for (const Text& cat : categories) {
-        ParsedCategory category;
-        category.name = cat;
-        const Text catPath = library.root + "/" + cat + "/";
-        RtXmlChildNames(document, catPath, commands);
+    Text elementPath;
+    for (Text& cat : categories) {
+        ParsedCategory& category = library.categories.emplace_back();
+        elementPath = library.root + "/" + cat + "/";
+        const size_t catPathLength = elementPath.size();
+        category.name = std::move(cat);
+        RtXmlChildNames(document, elementPath, commands);
         category.commands.reserve(commands.size());
-        for (const Text& cmd : commands) {
-            category.commands.push_back({cmd, RtXmlNodeText(document, catPath + cmd + "/")});
+        for (Text& cmd : commands) {
+            elementPath.resize(catPathLength);
+            elementPath += cmd;
+            elementPath += '/';
+            category.commands.push_back({std::move(cmd), RtXmlNodeText(document, elementPath)});
         }
-        library.categories.push_back(std::move(category));
     }
     RtXmlFree(document);
     return library;

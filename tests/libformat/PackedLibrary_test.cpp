@@ -121,6 +121,8 @@ const Case kCases[] = {
     {"library name with a slash", "L/b", "D", {"C"}, {Cmd("x", "ex", "c", "C")}, "\r\n<L/b/>"},
     {"library name beginning with @", "@2", "D", {"C"}, {Cmd("x", "ex", "c", "C")}, "\r\n<@2/>"},
     {"library name @1", "@1", "D", {"C"}, {}, "\r\n<@1>\r\nD\r\n\t<C/>\r\n</@1>"},
+    {"library name @01 is no @1", "@01", "D", {"C"}, {}, "\r\n<@01/>"},
+    {"library name @001 is no @1", "@001", "D", {"C"}, {}, "\r\n<@001/>"},
     {"escaping in names and texts",
      "a&b",
      "<\"'>&",
@@ -200,9 +202,10 @@ TEST(LibraryDocument, PathAddressing) {
     EXPECT_TRUE(RtXmlAddElement(d, "R/@2", "z", ""));
     EXPECT_TRUE(RtXmlSetText(d, "@1/b", "bt"));
     EXPECT_TRUE(RtXmlAddElement(d, "R/a/x", "deep", "d"));
+    EXPECT_TRUE(RtXmlSetText(d, "R/@002", "bt"));  // past the first segment "@002" is "@2"
 
-    const char* refused[] = {"",      "/",  "R//a",           "/R",   "S", "R/c", "R/@0", "R/@4", "R/@",
-                             "R/@1x", "@2", "R/@99999999999", "R/a//"};
+    const char* refused[] = {"",      "/",  "R//a", "/R",   "S",     "R/c", "R/@0",           "R/@4", "R/@",
+                             "R/@1x", "@2", "@01",  "@001", "@01/a", "@0",  "R/@99999999999", "R/a//"};
     for (const char* path : refused) {
         EXPECT_FALSE(RtXmlAddElement(d, path, "no", "")) << path;
         EXPECT_FALSE(RtXmlSetText(d, path, "no")) << path;

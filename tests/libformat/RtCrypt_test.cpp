@@ -129,6 +129,17 @@ TEST(RtCrypt, RoundTripsEveryLengthUnderSeveralKeys) {
     }
 }
 
+// Large inputs are decrypted in runs of blocks at once: lengths around the
+// run size and its multiples must still come back whole.
+TEST(RtCrypt, LargeInputsRoundTripAcrossRunBoundaries) {
+    constexpr std::size_t kRun = 256 * 1024;
+    for (std::size_t n :
+         {kRun - 4, kRun - 3, kRun + 4, 2 * kRun - 4, 2 * kRun + 13, 9 * kRun + 1, 40 * kRun - 4}) {
+        const Bytes data = Sequence(n, static_cast<unsigned>(n));
+        ASSERT_EQ(RtCryptDecrypt(RtCryptEncrypt(data, "ZAV"), "ZAV"), data) << n;
+    }
+}
+
 TEST(RtCrypt, EmptyIsTheOnlyFailureValue) {
     EXPECT_TRUE(RtCryptEncrypt({}, "ZAV").empty());
     const Bytes valid = RtCryptEncrypt(Sequence(20), "ZAV");

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -32,6 +34,64 @@ TEST(RtXml, SegmentPosition) {
     EXPECT_EQ(RtXmlSegmentPosition("@2147483647"), 2147483647);
     for (const char* bad : {"@", "@0", "@x", "@1a", "@-1", "@2147483648", "@99999999999999999999"}) {
         EXPECT_EQ(RtXmlSegmentPosition(bad), -1) << bad;
+    }
+}
+
+TEST(RtXml, OnlyAnExactAt1FirstSegmentIsTheRoot) {
+    EXPECT_EQ(RtXmlFirstSegmentPosition("r"), 0);
+    EXPECT_EQ(RtXmlFirstSegmentPosition("@1"), 1);
+    for (const char* bad : {"@", "@01", "@001", "@2", "@0", "@x", "@1 "}) {
+        EXPECT_EQ(RtXmlFirstSegmentPosition(bad), -1) << bad;
+    }
+    RtXmlDocument doc;
+    ASSERT_TRUE(RtXmlLoad(doc, B("<r>t<c>u</c></r>")));
+    EXPECT_EQ(RtXmlNodeText(doc, "@1"), "t");
+    EXPECT_EQ(RtXmlNodeText(doc, "@1/@01"), "u");  // further segments count by value
+    for (const char* path : {"@01", "@001", "@01/c", "@2", "@0/"}) {
+        Text text = "x";
+        EXPECT_FALSE(RtXmlNodeText(doc, path, text)) << path;
+        EXPECT_EQ(text, "") << path;
+    }
+}
+
+// Elements with many children are looked up through an index: every name and
+// position must select what a plain walk over the children selects, the first
+// child of a name among repeats, with text and comments between the elements.
+TEST(RtXml, LongChildListsSelectLikeAWalk) {
+    const std::vector<std::string> names = {"a", "b", "\x81\x40", "\xB0\x7E", "\x81\xFF", "\xB0\xA1", "c-1"};
+    for (int count : {1, 15, 16, 17, 40, 300}) {
+        SCOPED_TRACE(count);
+        std::string doc = "<r>";
+        std::vector<std::string> childNames;
+        for (int i = 0; i < count; ++i) {
+            childNames.push_back(names[(i * 5 + i / 7) % names.size()]);
+            doc += "\r\n\t<" + childNames.back() + ">" + std::to_string(i) + "</" + childNames.back() + ">";
+            if (i % 3 == 0) {
+                doc += "<!-- c -->text";
+            }
+        }
+        doc += "</r>";
+        RtXmlDocument d;
+        ASSERT_TRUE(RtXmlLoad(d, B(doc)));
+        TextArray listed;
+        EXPECT_EQ(RtXmlChildNames(d, "r", listed), count);
+        EXPECT_EQ(listed, TextArray(childNames.begin(), childNames.end()));
+        // Each lookup twice: the first may build the index, the second uses it.
+        for (int round = 0; round < 2; ++round) {
+            for (const std::string& name : names) {
+                const auto first = std::find(childNames.begin(), childNames.end(), name);
+                const Text expected =
+                    first == childNames.end() ? "" : std::to_string(first - childNames.begin());
+                Text text;
+                EXPECT_EQ(RtXmlNodeText(d, "r/" + name + "/", text), first != childNames.end()) << name;
+                EXPECT_EQ(text, expected) << name;
+            }
+            for (int n = 1; n <= count + 1; ++n) {
+                EXPECT_EQ(RtXmlNodeText(d, "r/@" + std::to_string(n)),
+                          n <= count ? std::to_string(n - 1) : "");
+            }
+            EXPECT_EQ(RtXmlNodeText(d, "r/missing"), "");
+        }
     }
 }
 

@@ -158,6 +158,39 @@ TEST_F(LoaderTest, RepeatedCategoryNameShowsTheFirstCategoryTwice) {
     EXPECT_EQ(gEnglishNames, (TextArray{"ex", "ex"}));
 }
 
+// The same rule in a library too long to search child by child: many
+// categories and commands, names repeated within both.
+TEST_F(LoaderTest, LongLibrariesFollowTheSameNameRules) {
+    const int kCategories = 60, kCommands = 40;
+    auto categoryName = [](int k) { return "c" + std::to_string(k % 23); };
+    auto commandName = [](int k, int j) { return "m" + std::to_string((j * 7 + k) % 31); };
+    auto english = [](int k, int j) { return "e" + std::to_string(k) + "_" + std::to_string(j); };
+    Text document = "<?xml version=\"1.0\" encoding=\"gb18030\"?>\r\n<L>\r\n";
+    for (int k = 0; k < kCategories; ++k) {
+        document += "\r\n\t<" + categoryName(k) + ">";
+        for (int j = 0; j < kCommands; ++j) {
+            document += "\r\n\t\t<" + commandName(k, j) + ">" + english(k, j) + "\r\n\t\t\t<F1/>\r\n\t\t</" +
+                        commandName(k, j) + ">";
+        }
+        document += "\r\n\t</" + categoryName(k) + ">";
+    }
+    WriteDocument("a.zvl", document + "\r\n</L>");
+    Load();
+    TextArray names, englishNames;
+    for (int k = 0; k < kCategories; ++k) {
+        const int first = k % 23;  // the first category of this name
+        for (int j = 0; j < kCommands; ++j) {
+            names.push_back(commandName(first, j));
+            int firstCommand = 0;
+            while (commandName(first, firstCommand) != names.back()) ++firstCommand;
+            englishNames.push_back(english(first, firstCommand));
+        }
+    }
+    EXPECT_EQ(gCommandNames, names);
+    EXPECT_EQ(gEnglishNames, englishNames);
+    EXPECT_EQ(RtTreeItemCount(tree_), 1 + kCategories * (1 + kCommands));
+}
+
 TEST_F(LoaderTest, AtMostNinetyNineLibrariesAreNumbered) {
     for (int i = 0; i < 101; ++i) {
         char file[32];

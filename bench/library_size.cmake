@@ -1,0 +1,1 @@
+zav_bench(library_size LIBS translation)
