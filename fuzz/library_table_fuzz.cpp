@@ -1,7 +1,8 @@
 // Arbitrary source tables through the packer's reader: a table is either
-// refused with a line inside it or gives a library that packs.
+// refused with a line inside it or gives a library that packs and loads.
 #include "LibraryTable.h"
 #include "PackedLibrary.h"
+#include "RtXml.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -22,6 +23,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (table.name.empty() ||
         PackLibrary(table.name, table.description, table.categories, table.commands).empty()) {
         std::abort();
+    }
+    // Every library it accepts loads: the document parses and gives back the
+    // library, its categories and each category's commands, in order.
+    RtXmlDocument document;
+    if (!RtXmlLoad(document,
+                   LayOutLibrary(table.name, table.description, table.categories, table.commands)) ||
+        RtXmlRootName(document) != table.name) {
+        std::abort();
+    }
+    TextArray names;
+    RtXmlChildNames(document, table.name, names);
+    if (names != table.categories) {
+        std::abort();
+    }
+    for (const Text& category : table.categories) {
+        TextArray expected;
+        for (const CommandEntry& command : table.commands) {
+            if (command.category == category) {
+                expected.push_back(command.name);
+            }
+        }
+        RtXmlChildNames(document, table.name + "/" + category, names);
+        if (names != expected) {
+            std::abort();
+        }
     }
     return 0;
 }

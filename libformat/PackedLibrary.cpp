@@ -220,6 +220,12 @@ Bytes LayOutLibrary(std::string_view name, std::string_view description, const T
     }
 }
 
+bool ElementNameLoads(std::string_view name) {
+    RtXmlDocument document;
+    return !name.empty() && RtXmlLoad(document, LayOutLibrary(name, {}, {}, {})) &&
+           RtXmlRootName(document) == name;
+}
+
 Bytes PackLibrary(std::string_view name, std::string_view description, const TextArray& categories,
                   const CommandList& commands) {
     return RtCryptEncrypt(LayOutLibrary(name, description, categories, commands), LibraryKey(), 1);

@@ -56,6 +56,13 @@ void RtXmlDestroy(LibraryDocument& document);
 Bytes LayOutLibrary(std::string_view name, std::string_view description, const TextArray& categories,
                     const CommandList& commands);
 
+// True when an element of this name, laid out as above, reads back from the
+// document under the same name. Names are written even where XML allows
+// none, and such a name spoils the whole document for the reader; those it
+// accepts begin with an ASCII letter, "_", ":" or a byte of 0x80 or more and
+// go on with those, digits, "-" and ".".
+bool ElementNameLoads(std::string_view name);
+
 // The complete *.zvl file content: LayOutLibrary enciphered under LibraryKey().
 // Empty for an empty library name.
 Bytes PackLibrary(std::string_view name, std::string_view description, const TextArray& categories,

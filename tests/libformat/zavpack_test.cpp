@@ -3,14 +3,18 @@
 #include "GbkLiteral.h"
 #include "LibraryKeys.h"
 #include "PackedLibrary.h"
+#include "RtCodeSet.h"
 #include "RtCrypt.h"
+#include "RtXml.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -93,13 +97,13 @@ TEST_F(Zavpack, FieldSyntax) {
     // line, a value that starts with a line break, text that needs escaping.
     const std::string table =
         "\xEF\xBB\xBF# comment\r\nlibrary: L\r\ndescription:\r\n|\r\n|  two blanks\r\n\r\ncategory: C\r\n"
-        "command: a&b\r\nenglish:   e \r\ncategory: C\r\ncomment:\r\n\r\ncommand: x\r\ncategory: "
+        "command: a\r\nenglish:   e&' \r\ncategory: C\r\ncomment:\r\n\r\ncommand: x\r\ncategory: "
         "C\r\ncomment:\r\n|<t>\r\n";
     const std::string out = (dir_ / "o.zvl").string();
     const PackRun run = Pack(Write("t.zvt", table), out);
     ASSERT_EQ(run.status, 0) << run.output;
     const Bytes expected = LayOutLibrary("L", "\r\n two blanks", {"C"},
-                                         {{"a&b", "", "  e ", "", "C"}, {"x", "", "", "<t>", "C"}});
+                                         {{"a", "", "  e&' ", "", "C"}, {"x", "", "", "<t>", "C"}});
     EXPECT_EQ(RtCryptDecrypt(Read(out), LibraryKey()), expected);
 }
 
@@ -152,6 +156,60 @@ TEST_F(Zavpack, RefusesMalformedTablesNamingTheLine) {
     }
 }
 
+// Names are written as they stand, so a name that XML does not allow spoils
+// the whole document. Each such name is refused where it stands (library,
+// header category, command, a command's category); every other name packs
+// into a file whose document gives the names back.
+TEST_F(Zavpack, NamesTheDocumentCannotHoldAreRefusedAndTheRestLoad) {
+    const char* refused[] = {"a b", "a\tb", "a ",  "\ta", "a&b",  "a<b",   "a>b",  "a\"b",
+                             "a'b", "1a",   "-x",  ".x",  "a=b",  "a,b",   "a;b",  "a(b)",
+                             "a!",  "a#b",  "a%b", "a*b", "a\\b", "a\x01", "a\x7F"};
+    const std::string out = (dir_ / "out.zvl").string();
+    for (const char* name : refused) {
+        const std::string n = name;
+        const struct {
+            std::string table;
+            int line;
+        } places[] = {
+            {"library: " + n + "\ncategory: C\n", 1},
+            {"library: L\ncategory: " + n + "\n", 2},
+            {"library: L\ncategory: C\ncommand: " + n + "\ncategory: C\n", 3},
+            {"library: L\ncategory: C\ncommand: x\ncategory: " + n + "\n", 4},
+        };
+        for (const auto& place : places) {
+            SCOPED_TRACE(place.table);
+            const std::string table = Write("bad.zvt", place.table);
+            const PackRun run = Pack(table, out);
+            EXPECT_EQ(run.status, 1);
+            EXPECT_NE(run.output.find(table + ":" + std::to_string(place.line) + ": '"), std::string::npos)
+                << run.output;
+            EXPECT_FALSE(fs::exists(out));
+        }
+    }
+
+    const std::string accepted[] = {"a",          "Z",        "_",      ":",    "_a-1.b", "a:b", "F1",
+                                    "核心支持库", "中文-1.0", "Ａ全角", "丂乗", "€",      "x丂y"};
+    for (const std::string& name : accepted) {
+        SCOPED_TRACE(name);
+        const std::string table =
+            Write("good.zvt", "library: " + name + "\ncategory: " + name + "\ncommand: " + name +
+                                  "\nenglish: e\ncategory: " + name + "\ncommand: " + name +
+                                  "2\ncategory: " + name + "\n");
+        const PackRun run = Pack(table, out);
+        ASSERT_EQ(run.status, 0) << run.output;
+        RtXmlDocument document;
+        ASSERT_TRUE(RtXmlLoad(document, RtCryptDecrypt(Read(out), LibraryKey())));
+        const Text gbk = RtUtf8ToGbkText(name);
+        EXPECT_EQ(RtXmlRootName(document), gbk);
+        TextArray names;
+        EXPECT_EQ(RtXmlChildNames(document, gbk, names), 1);
+        EXPECT_EQ(names, TextArray{gbk});
+        EXPECT_EQ(RtXmlChildNames(document, gbk + "/" + gbk, names), 2);
+        EXPECT_EQ(names, (TextArray{gbk, gbk + "2"}));
+        EXPECT_EQ(RtXmlNodeText(document, gbk + "/" + gbk + "/" + gbk), "e");
+    }
+}
+
 TEST_F(Zavpack, RefusalLeavesAnExistingOutputAlone) {
     const std::string out = Write("keep.zvl", "old bytes");
     const PackRun run = Pack(Write("bad.zvt", "library: L\nnonsense\n"), out);
@@ -160,11 +218,44 @@ TEST_F(Zavpack, RefusalLeavesAnExistingOutputAlone) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 2);
 }
 
-TEST_F(Zavpack, MissingTableOrUnwritableOutput) {
-    EXPECT_EQ(Pack((dir_ / "none.zvt").string(), (dir_ / "o.zvl").string()).status, 1);
+TEST_F(Zavpack, MissingTableOrUnwritableOutputNamesTheReason) {
+    const std::string missing = (dir_ / "none.zvt").string();
+    PackRun run = Pack(missing, (dir_ / "o.zvl").string());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, missing + ":1: cannot be read: " + std::strerror(ENOENT) + "\n");
     EXPECT_FALSE(fs::exists(dir_ / "o.zvl"));
+
     const std::string table = Write("t.zvt", "library: L\n");
-    EXPECT_EQ(Pack(table, (dir_ / "no" / "such" / "o.zvl").string()).status, 1);
+    const std::string noFolder = (dir_ / "no" / "such" / "o.zvl").string();
+    run = Pack(table, noFolder);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, noFolder + ": cannot be written: " + std::strerror(ENOENT) + "\n");
+
+    fs::create_directories(dir_ / "folder.zvl");
+    const std::string folder = (dir_ / "folder.zvl").string();
+    run = Pack(table, folder);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, folder + ": cannot be written: " + std::strerror(EISDIR) + "\n");
+    EXPECT_TRUE(fs::is_directory(folder));
+    // Nothing is left beside the targets.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 2);
+}
+
+// A folder, an endless device and an oversized file are refused with the
+// usual "<table>:<line>: " form and status 1; the large ones unread.
+TEST_F(Zavpack, TablesThatAreNoTextFilesAreRefused) {
+    fs::create_directories(dir_ / "folder.zvt");
+    const std::string sparse = (dir_ / "huge.zvt").string();
+    { std::ofstream(sparse, std::ios::binary) << "library: L\n"; }
+    fs::resize_file(sparse, 64u << 20);  // a hole: no disk space, nothing to read in time
+    const std::string out = (dir_ / "o.zvl").string();
+    for (const std::string& table : {(dir_ / "folder.zvt").string(), std::string("/dev/zero"), sparse}) {
+        SCOPED_TRACE(table);
+        const PackRun run = Pack(table, out);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.output.rfind(table + ":1: ", 0), 0u) << run.output;
+        EXPECT_FALSE(fs::exists(out));
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "LibraryTable.h"
 
+#include "PackedLibrary.h"
 #include "RtCodeSet.h"
 
 #include <cerrno>
@@ -48,24 +49,20 @@ bool IsKeyChar(char c) {
 }
 
 // Splits the table into fields; continuation lines are folded into the field
-// they follow.
+// they follow. Lines are taken one at a time, so memory follows the fields.
 bool ReadFields(std::string_view text, std::vector<Field>& fields, LibraryTableError& error) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") {
         text.remove_prefix(3);
     }
-    std::vector<Line> lines;
     int number = 0;
+    bool open = false;  // the last field may still take continuation lines
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
+        Line line{++number, text.substr(0, end)};
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
+        if (!line.text.empty() && line.text.back() == '\r') {
+            line.text.remove_suffix(1);
         }
-        lines.push_back({++number, line});
-    }
-    bool open = false;  // the last field may still take continuation lines
-    for (const Line& line : lines) {
         if (line.text.find('\0') != std::string_view::npos) {
             return Fail(error, line.number, "zero byte");
         }
@@ -126,8 +123,9 @@ bool Convert(const Field& field, Text& out, LibraryTableError& error) {
     return true;
 }
 
-// Rules for the names the library file addresses elements by.
-bool CheckName(const Field& field, LibraryTableError& error) {
+// A name as the library file addresses elements by it, in GBK: one line, no
+// "/", no leading "@", and a name the document can hold (ElementNameLoads).
+bool ConvertName(const Field& field, Text& out, LibraryTableError& error) {
     if (field.value.empty()) {
         return Fail(error, field.line, "'" + field.key + "': empty name");
     }
@@ -139,6 +137,15 @@ bool CheckName(const Field& field, LibraryTableError& error) {
     }
     if (field.value[0] == '@') {
         return Fail(error, field.line, "'" + field.key + "': a name may not begin with '@'");
+    }
+    if (!Convert(field, out, error)) {
+        return false;
+    }
+    if (!ElementNameLoads(out)) {
+        return Fail(error, field.line,
+                    "'" + field.key +
+                        "': not a name the library file can hold (names begin with a letter, '_', ':' or a "
+                        "non-ASCII character and go on with those, digits, '-' and '.')");
     }
     return true;
 }
@@ -186,12 +193,12 @@ bool ReadLibraryTable(std::string_view utf8, LibraryTable& table, LibraryTableEr
 
     for (const Field& field : fields) {
         if (field.key == "command") {
-            if (!finish() || !CheckName(field, error)) {
+            if (!finish()) {
                 return false;
             }
             command.emplace();
             command->line = field.line;
-            if (!Convert(field, command->entry.name, error)) {
+            if (!ConvertName(field, command->entry.name, error)) {
                 return false;
             }
             continue;
@@ -221,7 +228,7 @@ bool ReadLibraryTable(std::string_view utf8, LibraryTable& table, LibraryTableEr
                     return false;
                 }
             } else if (field.key == "category") {
-                if (!CheckName(field, error) || !Convert(field, e.category, error)) {
+                if (!ConvertName(field, e.category, error)) {
                     return false;
                 }
                 command->categoryLine = field.line;
@@ -234,7 +241,7 @@ bool ReadLibraryTable(std::string_view utf8, LibraryTable& table, LibraryTableEr
             if (haveLibrary) {
                 return Fail(error, field.line, "'library' given twice");
             }
-            if (!CheckName(field, error) || !Convert(field, table.name, error)) {
+            if (!ConvertName(field, table.name, error)) {
                 return false;
             }
             haveLibrary = true;
@@ -248,7 +255,7 @@ bool ReadLibraryTable(std::string_view utf8, LibraryTable& table, LibraryTableEr
             haveDescription = true;
         } else if (field.key == "category") {
             Text category;
-            if (!CheckName(field, error) || !Convert(field, category, error)) {
+            if (!ConvertName(field, category, error)) {
                 return false;
             }
             if (!declared.insert(category).second) {

@@ -9,8 +9,13 @@
 #include "CommandEntry.h"
 #include "RtText.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+
+// Tables are far smaller (the default library's is under 100 KB); a larger
+// input is refused unread.
+constexpr std::size_t kMaxTableBytes = 16u * 1024 * 1024;
 
 struct LibraryTable {
     Text name;
