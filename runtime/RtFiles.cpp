@@ -8,7 +8,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,20 +36,17 @@ struct Enumeration {
 
 thread_local Enumeration tEnumeration;
 
-bool MatchMask(const std::string& mask, const std::string& name) {
-    if (mask == "*.*" || mask == "*") {
-        return true;
-    }
-    return fnmatch(mask.c_str(), name.c_str(), 0) == 0;
+// The length of the GBK character at i: a byte of 0x80 or more takes the next
+// one with it.
+size_t CharacterLength(std::string_view s, size_t i) {
+    return static_cast<unsigned char>(s[i]) >= 0x80 && i + 1 < s.size() ? 2 : 1;
 }
 
-std::string LowerAscii(std::string s) {
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
+bool SameCharacter(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
     }
-    return s;
+    return a.size() == 1 ? RtToLower(a) == RtToLower(b) : a == b;
 }
 
 }  // namespace
@@ -280,6 +276,38 @@ Text RtGetProgramFileName() {
     return RtUtf8ToGbkText(slash == std::string::npos ? exe : exe.substr(slash + 1));
 }
 
+bool RtMaskMatches(std::string_view mask, std::string_view name) {
+    if (mask == "*.*") {
+        return true;
+    }
+    // Greedy matching with one step back to the last "*": linear for masks
+    // with one "*", never worse than their product.
+    size_t m = 0, n = 0;
+    size_t starMask = std::string_view::npos, starName = 0;
+    while (n < name.size()) {
+        const size_t nl = CharacterLength(name, n);
+        if (m < mask.size() && mask[m] == '*') {
+            starMask = m++;
+            starName = n;
+        } else if (m < mask.size() &&
+                   (mask[m] == '?' ||
+                    SameCharacter(mask.substr(m, CharacterLength(mask, m)), name.substr(n, nl)))) {
+            m += mask[m] == '?' ? 1 : CharacterLength(mask, m);
+            n += nl;
+        } else if (starMask != std::string_view::npos) {
+            m = starMask + 1;
+            starName += CharacterLength(name, starName);
+            n = starName;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*') {
+        ++m;
+    }
+    return m == mask.size();
+}
+
 TextArray RtListFolder(std::string_view folder, std::string_view mask, int attributes) {
     TextArray result;
     std::string dirPath = folder.empty() ? std::string(".") : std::string();
@@ -289,10 +317,6 @@ TextArray RtListFolder(std::string_view folder, std::string_view mask, int attri
             return result;
         }
         dirPath = *fs;
-    }
-    const auto fsMask = mask.empty() ? std::optional<std::string>("*") : RtGbkToUtf8Strict(mask);
-    if (!fsMask) {
-        return result;
     }
     DIR* dir = opendir(dirPath.c_str());
     if (!dir) {
@@ -314,14 +338,14 @@ TextArray RtListFolder(std::string_view folder, std::string_view mask, int attri
         if (S_ISDIR(st.st_mode) != wantFolders) {
             continue;
         }
-        if (!MatchMask(LowerAscii(*fsMask), LowerAscii(name))) {
-            continue;
-        }
         const auto gbk = RtUtf8ToGbkStrict(name);
         if (!gbk) {
             continue;  // a name this system cannot spell
         }
-        found.emplace_back(LowerAscii(*gbk), *gbk);
+        if (!mask.empty() && !RtMaskMatches(mask, *gbk)) {
+            continue;
+        }
+        found.emplace_back(RtToLower(*gbk), *gbk);
     }
     closedir(dir);
     std::sort(found.begin(), found.end());

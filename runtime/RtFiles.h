@@ -54,13 +54,18 @@ Text RtGetProgramFileName();
 
 // --- folder enumeration ---
 constexpr int kRtFileAttrFolder = 16;
+// True when the GBK name matches the mask: "*" any run of characters, "?" one
+// character (a double-byte character is one), any other character itself with
+// ASCII letters compared without case; "*.*" matches every name.
+bool RtMaskMatches(std::string_view mask, std::string_view name);
 // RtFindFile(folder + mask, attributes) starts an enumeration of the folder's
-// entries that match the mask ("*" any run, "?" one character; "*.*" matches
-// every name) and gives the first name (without its folder); RtFindFile()
-// gives the next one; "" ends it. With kRtFileAttrFolder only folders are
-// listed, "." and ".." included; without it only entries that are not folders.
-// Names come in byte order of their lower-cased form. RtFindClose ends an
-// enumeration early (a new RtFindFile(pattern) also replaces the old one).
+// entries whose names match the mask (RtMaskMatches; an empty mask matches
+// all) and gives the first name (without its folder); RtFindFile() gives the
+// next one; "" ends it. With kRtFileAttrFolder only folders are listed, "."
+// and ".." included; without it only entries that are not folders. Names come
+// in name order: by their bytes with ASCII letters lower-cased, names equal so
+// by their own bytes. RtFindClose ends an enumeration early (a new
+// RtFindFile(pattern) also replaces the old one).
 Text RtFindFile(std::string_view pattern, int attributes = 0);
 Text RtFindFile();
 void RtFindClose();

@@ -31,67 +31,6 @@ std::vector<int> gCommandLibraries;  // parallel to gCommandNames
 std::atomic<std::uint64_t> gGeneration{1};
 std::atomic<const RtTreeBox*> gTree{nullptr};
 
-using u8 = unsigned char;
-
-inline u8 FoldAscii(u8 c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<u8>(c + 32) : c;
-}
-
-// Splits a GBK text into characters (a byte of 0x80 or more takes the next
-// byte with it) as views.
-std::vector<std::string_view> Characters(std::string_view s) {
-    std::vector<std::string_view> out;
-    size_t i = 0;
-    while (i < s.size()) {
-        size_t w = (static_cast<u8>(s[i]) >= 0x80 && i + 1 < s.size()) ? 2 : 1;
-        out.push_back(s.substr(i, w));
-        i += w;
-    }
-    return out;
-}
-
-bool SameCharacter(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    if (a.size() == 1)
-        return FoldAscii(static_cast<u8>(a[0])) == FoldAscii(static_cast<u8>(b[0]));
-    return a == b;
-}
-
-// Wildcard match by characters: "*" any run, "?" one character, ASCII letters
-// without regard to case.
-bool MaskMatches(std::string_view mask, std::string_view name) {
-    const auto m = Characters(mask);
-    const auto n = Characters(name);
-    size_t i = 0, j = 0, starI = std::string_view::npos, starJ = 0;
-    while (j < n.size()) {
-        if (i < m.size() && m[i] == "*") {
-            starI = i++;
-            starJ = j;
-        } else if (i < m.size() && (m[i] == "?" || SameCharacter(m[i], n[j]))) {
-            ++i;
-            ++j;
-        } else if (starI != std::string_view::npos) {
-            i = starI + 1;
-            j = ++starJ;
-        } else {
-            return false;
-        }
-    }
-    while (i < m.size() && m[i] == "*") ++i;
-    return i == m.size();
-}
-
-// Name order: ASCII letters folded, then the bytes themselves.
-void SortByName(TextArray& names) {
-    std::sort(names.begin(), names.end(), [](const Text& a, const Text& b) {
-        const Text la = RtToLower(a), lb = RtToLower(b);
-        if (la != lb)
-            return la < lb;
-        return a < b;
-    });
-}
-
 // One library file as the loader reads it.
 struct ParsedCommand {
     Text name;
@@ -343,14 +282,8 @@ int FindFiles(std::string_view folder, std::string_view mask, TextArray& names, 
     Text dir(folder);
     if (dir.empty() || dir.back() != '/')
         dir += '/';
-    TextArray found = RtListFolder(dir, "*", 0);
-    TextArray matching;
-    for (Text& name : found) {
-        if (MaskMatches(mask, name))
-            matching.push_back(std::move(name));
-    }
-    SortByName(matching);
-    for (const Text& name : matching) {
+    const TextArray found = RtListFolder(dir, mask, 0);
+    for (const Text& name : found) {
         names.push_back(withFullPath ? dir + name : name);
         ProcessPendingMessages();
     }

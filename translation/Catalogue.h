@@ -91,9 +91,10 @@ std::uint64_t CatalogueGeneration();
 const std::vector<int>& CommandLibraryNumbers();
 
 // --- folder listing ---
-// Replaces names by the entries of folder that match mask ("*" any run, "?"
-// one character, ASCII letters without regard to case) and are not folders,
-// sorted by name; each the name alone or, with withFullPath, the folder
+// Replaces names by the entries of folder that match mask (RtMaskMatches:
+// "*" any run, "?" one character, ASCII letters without regard to case) and
+// are not folders, in name order (RtListFolder); each the name alone or, with
+// withFullPath, the folder
 // (ending in one "/") followed by the name. Returns their number. Dispatches
 // pending window messages after each entry.
 int FindFiles(std::string_view folder, std::string_view mask, TextArray& names, bool withFullPath);

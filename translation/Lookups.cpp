@@ -282,7 +282,8 @@ bool ReadCommandHelp(const RtTreeBox& tree, int item, Text& englishName, Text& c
     if (!IsCommandItemValue(v))
         return false;
     RtXmlDocument document;
-    RtXmlLoad(document, RtCryptDecrypt(RtReadFile(gLibraryPaths[v - 1]), LibraryKey(), 1));
+    if (!RtXmlLoad(document, RtCryptDecrypt(RtReadFile(gLibraryPaths[v - 1]), LibraryKey(), 1)))
+        return false;  // gone, unreadable, forged or damaged
     const Text root = RtXmlNodeName(document);
     const Text category = RtTreeItemText(tree, RtTreeParent(tree, item));
     const Text command = RtTreeItemText(tree, item);

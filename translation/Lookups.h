@@ -40,8 +40,10 @@ class RtTreeBox;
 Text SdkDescriptionOf(std::string_view name);
 
 // The English name and the comment of a command item of tree, read from its
-// library file. Both "" when the item is not a command item (no file is read
-// then) or its library cannot be read. False in those cases.
+// library file. Both "" and false when the item is not a command item (no
+// file is read then) or its library cannot be read (gone, unreadable, not
+// decrypting, not parsing); otherwise true, with "" for what the library does
+// not hold (a command removed since start-up, an empty comment).
 bool ReadCommandHelp(const RtTreeBox& tree, int item, Text& englishName, Text& comment);
 
 // The Chinese name of the first command whose English name is exactly that

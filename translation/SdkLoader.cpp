@@ -5,8 +5,6 @@
 #include "RtFiles.h"
 #include "RtTree.h"
 
-#include <algorithm>
-
 const Text& SdkRootName() {
     return GBK("ZAV组件模块");
 }
@@ -49,13 +47,7 @@ void LoadSdkFrom(std::string_view sdkFolder, QWidget* /*window*/, RtTreeBox& tre
 int ListSubFolders(Text& folder, TextArray& names, bool withFullPath) {
     if (folder.empty() || folder.back() != '/')
         folder += '/';
-    TextArray found = RtListFolder(folder, "*", kRtFileAttrFolder);
-    std::sort(found.begin(), found.end(), [](const Text& a, const Text& b) {
-        const Text la = RtToLower(a), lb = RtToLower(b);
-        if (la != lb)
-            return la < lb;
-        return a < b;
-    });
+    const TextArray found = RtListFolder(folder, "*", kRtFileAttrFolder);  // in name order
     for (const Text& name : found) {
         if (name.empty() || name[0] == '.')
             continue;

@@ -271,6 +271,55 @@ TEST_F(FilesTest, ListsFilesOrFoldersMatchingAMask) {
     EXPECT_EQ(RtFindFile(dir_ + "/nothing/*.zvl"), "");
 }
 
+// Names in name order: ASCII letters folded, trail bytes of double-byte
+// characters exact (0x81 0x42 before 0x81 0x61, though "B" folds to "b").
+TEST_F(FilesTest, ListsInNameOrder) {
+    for (const Text& name :
+         {Text("b"), Text("B"), Text("a"), Text("\x81\x61"), Text("\x81\x42"), Text("_")}) {
+        ASSERT_TRUE(RtWriteFile(dir_ + "/" + name, Text("1"))) << name;
+    }
+    EXPECT_EQ(RtListFolder(dir_ + "/", ""), (TextArray{"_", "a", "B", "b", "\x81\x42", "\x81\x61"}));
+}
+
+TEST(MaskMatches, WildcardsStepByCharacters) {
+    const struct {
+        const char* mask;
+        const char* name;
+        bool matches;
+    } cases[] = {
+        {"*.zvl", "core.zvl", true},
+        {"*.zvl", "CORE.ZVL", true},
+        {"*.ZVL", "core.zvl", true},
+        {"*.zvl", "core.zvl.bak", false},
+        {"*.zvl", ".zvl", true},
+        {"*.*", "README", true},  // every name, as on the system the masks come from
+        {"*", "", true},
+        {"", "", true},
+        {"", "a", false},
+        {"?.dat", "a.dat", true},
+        {"?.dat", "ab.dat", false},
+        {"?.dat", "\xD6\xD0.dat", true},  // one double-byte character is one "?"
+        {"??.dat", "\xD6\xD0.dat", false},
+        {"\xD6\xD0*", "\xD6\xD0\xCE\xC4", true},
+        {"*A*", "\x81\x41", false},  // a trail byte is no character of its own
+        {"*a*", "\x81\x41", false},
+        {"\x81\x41", "\x81\x61", false},  // trail bytes are never folded
+        {"a*b*c", "axxbyyc", true},
+        {"a*b*c", "axxbyyb", false},
+        {"*ab", "aab", true},
+        {"*ab*ab", "abxabab", true},
+        {"[a].txt", "[a].txt", true},  // brackets and backslashes are plain characters
+        {"[a].txt", "a.txt", false},
+        {"a\\*", "a\\b", true},
+        {"a\\*", "ab", false},
+        {"**?", "x", true},
+        {"**?", "", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RtMaskMatches(c.mask, c.name), c.matches) << c.mask << " " << c.name;
+    }
+}
+
 TEST_F(FilesTest, CreatesFoldersAndDeletesFiles) {
     const Text folder = dir_ + "/x/y/" + GBK("中文");
     EXPECT_TRUE(RtCreateFolder(folder));

@@ -115,7 +115,19 @@ TEST_F(LookupsTest, ReadCommandHelp) {
         EXPECT_EQ(english, "");
         EXPECT_EQ(comment, "");
     }
+    // A library that is gone, or no longer a library file: nothing, and false.
+    WriteBytes("a.zvl", RtCryptEncrypt(RtToBytes("<L>not closed"), LibraryKey(), 1));
+    english = comment = "stale";
+    EXPECT_FALSE(ReadCommandHelp(tree_, 2, english, comment));
+    EXPECT_EQ(english, "");
+    EXPECT_EQ(comment, "");
     std::filesystem::remove(root_ / "zav" / "a.zvl");
+    english = comment = "stale";
+    EXPECT_FALSE(ReadCommandHelp(tree_, 2, english, comment));
+    EXPECT_EQ(english, "");
+    EXPECT_EQ(comment, "");
+    // A command its library no longer holds is still a command item: true, "".
+    WriteLibrary("a.zvl", "Lib", {"c"}, {Command("other", "o", "c")});
     EXPECT_TRUE(ReadCommandHelp(tree_, 2, english, comment));
     EXPECT_EQ(english, "");
 }
