@@ -17,3 +17,15 @@ void CopyCommandName() {}
 void CopyCommandHelp() {}
 
 void InsertSelectedCommand() {}
+
+std::intptr_t ShowHintForCaretWord() {
+    return 0;
+}
+
+std::intptr_t OnEditorDwell(int position, int x, int y, int end) {
+    (void)position;
+    (void)x;
+    (void)y;
+    (void)end;
+    return 0;
+}

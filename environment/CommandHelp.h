@@ -5,6 +5,8 @@
 
 #include "RtText.h"
 
+#include <cstdint>
+
 void SearchCommands();
 void OnSearchBoxGotFocus();
 void OnSearchBoxLostFocus();
@@ -14,3 +16,8 @@ void OnSearchResultDoubleClick();
 void CopyCommandName();
 void CopyCommandHelp();
 void InsertSelectedCommand();
+
+// Main editor events (bound by SetUpEditor): the left button released, and
+// the mouse coming to rest (end 0) or moving on (end 1). Both answer 0.
+std::intptr_t ShowHintForCaretWord();
+std::intptr_t OnEditorDwell(int position, int x, int y, int end);

@@ -17,6 +17,7 @@
 #include "Snippets.h"
 #include "Startup.h"
 #include "Update.h"
+#include "VirtualKey.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -82,8 +83,7 @@ void MainWindow::WireEvents() {
     ui.列表框_智能提示->installEventFilter(this);
     QObject::connect(ui.树型框1, &QTreeWidget::itemSelectionChanged, this, [] { OnCommandTreeSelected(); });
     QObject::connect(ui.列表框1, &QListWidget::itemDoubleClicked, this, [] { OnSearchResultDoubleClick(); });
-    QObject::connect(ui.列表框_智能提示, &QListWidget::itemActivated, this,
-                     [] { OnCompletionListItemChosen(); });
+    QObject::connect(ui.列表框_智能提示, &QListWidget::itemActivated, this, [] { AcceptCompletion(); });
 
     // 文件(&F)
     On(ui.actionNew, NewProject);
@@ -167,7 +167,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             OnCommandTreeRightDown();
         }
     } else if (watched == ui.列表框_智能提示 && event->type() == QEvent::KeyPress) {
-        OnCompletionListKeyDown(static_cast<QKeyEvent*>(event)->key());
+        if (OnCompletionListKeyDown(VirtualKeyOf(*static_cast<QKeyEvent*>(event)))) {
+            return true;
+        }
     }
     return RtForm::eventFilter(watched, event);
 }

@@ -3,6 +3,7 @@
 #include "EnvironmentFixture.h"
 
 #include "CodeEditor.h"
+#include "FindCommands.h"
 #include "GbkLiteral.h"
 #include "RtControls.h"
 #include "RtMenu.h"
@@ -10,6 +11,7 @@
 #include <Qsci/qsciscintillabase.h>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -112,12 +114,24 @@ TEST_F(EnvironmentTest, OnlyMenuBarItemsActOnTheirKeys) {
         {"Shift+F6", Qt::Key_F6, Qt::ShiftModifier, ""},
     };
     const QList<QAction*> all = w->findChildren<QAction*>();
+    // Ctrl+F opens the find window as a dialog: close it as soon as it shows.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (RtWindowExists(FindWindowClass())) {
+            RtCloseWindow(FindWindowClass());
+        }
+    });
+    closer.start(10);
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::unique_ptr<QSignalSpy>> spies;
         for (QAction* a : all) {
             spies.push_back(std::make_unique<QSignalSpy>(a, &QAction::triggered));
         }
+        // In front again after the find window that Ctrl+F opened.
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        w->activateWindow();
+        (void)QTest::qWaitForWindowActive(w);
         editor->setFocus();
         QTest::keyClick(editor, c.key, c.modifiers);
         QApplication::processEvents();
