@@ -42,36 +42,81 @@ class BuildMenuTest : public EnvironmentTest {
         return records;
     }
     std::string EditorUtf8() { return gMainEditor->GetText(gMainEditor->GetTextLength() + 1); }
+    // Compiles the GBK text into out_ + name with the GBK output encoding.
+    void Compile(MainWindow* w, const Text& text, const Text& name) {
+        w->ui.actionOutputGbk->trigger();
+        gMainEditor->SetText(text);
+        RtTestAnswerFileDialog(true, out_ + name);
+        w->ui.actionCompile->trigger();
+    }
+    // The lines of a compile into out_ + name that succeeds, with the lines of its SDKs.
+    std::vector<Text> Succeeded(const std::vector<Text>& sdkLines, const Text& name) const {
+        std::vector<Text> lines = {GBK("正在保存文件....\r\n"), GBK("正在连接静态库请稍候\r\n"),
+                                   GBK("正在编译文档使用的命令....\r\n"), GBK("正在导出所用到的SDK文件\r\n")};
+        lines.insert(lines.end(), sdkLines.begin(), sdkLines.end());
+        lines.push_back(GBK("用时：."));
+        lines.push_back(GBK("编译文件成功...文件：.") + out_ + name + "\r\n");
+        return lines;
+    }
 
     Text out_;
 };
 
 TEST_F(BuildMenuTest, CompileWritesTheFileAndCopiesTheSdk) {
     MainWindow* w = Start();
-    w->ui.actionOutputGbk->trigger();
-    gMainEditor->SetText(GBK("内部ZAV引入SDK(\"db\")\r\n内部ZAV引入SDK(\"db\")\r\n输出 \"你好\""));
-    RtTestAnswerFileDialog(true, out_ + "a.php");
-    w->ui.actionCompile->trigger();
-    const std::vector<Text> expected = {
-        GBK("正在保存文件....\r\n"),
-        GBK("正在连接静态库请稍候\r\n"),
-        GBK("正在编译文档使用的命令....\r\n"),
-        GBK("正在导出所用到的SDK文件\r\n"),
-        GBK("导出SDK： '") + (ProgramFolder() + "/zav/SDK/db").substr(1) + GBK("'  成功\r\n"),
-        GBK("用时：."),
-        GBK("编译文件成功...文件：.") + out_ + "a.php\r\n",
-    };
+    Compile(w, GBK("内部ZAV引入SDK(\"db\")\r\n内部ZAV引入SDK(\"db\")\r\n输出 \"你好\""), "a.php");
+    const std::vector<Text> expected = Succeeded(
+        {GBK("导出SDK： '") + (ProgramFolder() + "/zav/SDK/db").substr(1) + GBK("'  成功\r\n")}, "a.php");
     EXPECT_EQ(OutputLines(w), expected);
     const auto dialogs = Logged(RtDialogKind::FileDialog);
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].flags, 1);
     EXPECT_EQ(dialogs[0].title, GBK("编译："));
     EXPECT_EQ(dialogs[0].filter, GBK("PHP工程（*.php）|*.php"));
-    EXPECT_EQ(RtToText(RtReadFile(out_ + "a.php")),
-              "include \"SDK/db/Init.php\";\r\n\ninclude \"SDK/db/Init.php\";\r\n\necho \"" +
-                  GBK("你好") + "\";");
+    EXPECT_EQ(
+        RtToText(RtReadFile(out_ + "a.php")),
+        "include \"SDK/db/Init.php\";\r\n\ninclude \"SDK/db/Init.php\";\r\n\necho \"" + GBK("你好") + "\";");
     EXPECT_TRUE(RtIsFolder(out_ + "SDK/db"));
     EXPECT_TRUE(RtFileExists(out_ + "SDK/db/Init.php"));
+}
+
+TEST_F(BuildMenuTest, CompileWithoutSdkReportsEachStepAndMakesNoSdkFolder) {
+    MainWindow* w = Start();
+    Compile(w, GBK("输出 1"), "n.php");
+    const std::vector<Text> expected = Succeeded({}, "n.php");
+    EXPECT_EQ(OutputLines(w), expected);
+    EXPECT_EQ(RtToText(RtReadFile(out_ + "n.php")), "echo 1;");
+    EXPECT_FALSE(RtFileExists(out_ + "SDK"));
+}
+
+TEST_F(BuildMenuTest, FailuresOfTheFileSystemAreReportedNotAsSuccess) {
+    MainWindow* w = Start();
+    const Text shown = (ProgramFolder() + "/zav/SDK/db").substr(1);
+    ASSERT_TRUE(RtWriteFile(out_ + "plain", "x"));
+    ASSERT_TRUE(RtCreateFolder(out_ + "copy/SDK"));
+    ASSERT_TRUE(RtWriteFile(out_ + "copy/SDK/db", "a file where the copy would go"));
+    struct Case {
+        Text file;
+        Text line;
+    };
+    const Case cases[] = {
+        {out_ + "no/folder/a.php", GBK("编译文件失败...文件：.") + out_ + "no/folder/a.php\r\n"},
+        {out_ + "plain/a.php",
+         GBK("导出SDK： '") + shown + GBK("'  失败 无法创建文件夹 '") + out_ + "plain/SDK/'\r\n"},
+        {out_ + "copy/a.php",
+         GBK("导出SDK： '") + shown + GBK("'  失败 无法复制到 '") + out_ + "copy/SDK/db'\r\n"},
+    };
+    for (const Case& c : cases) {
+        RtEditSetContent(w->ui.编辑框_输出, "");
+        const bool sdk = c.file != cases[0].file;
+        gMainEditor->SetText(sdk ? GBK("内部ZAV引入SDK(\"db\")\r\necho 1") : Text("echo 1"));
+        RtTestAnswerFileDialog(true, c.file);
+        w->ui.actionCompile->trigger();
+        const std::vector<Text> lines = OutputLines(w);
+        ASSERT_EQ(lines.size(), 5u) << c.file;
+        EXPECT_EQ(lines[4], c.line);
+        EXPECT_FALSE(RtFileExists(c.file));
+    }
 }
 
 TEST_F(BuildMenuTest, CompileWithTheUtf8MarkWritesUtf8) {
@@ -126,6 +171,41 @@ TEST_F(BuildMenuTest, DebugRunWritesDemoAndOpensTheSiteAddress) {
         GBK("正在导出所用到的SDK文件\r\n"), GBK("正在调试文件  demo.php \r\n"),
     };
     EXPECT_EQ(OutputLines(w), expected);
+}
+
+TEST_F(BuildMenuTest, DebugRunFormsTheAddressFromTheSiteDomain) {
+    MainWindow* w = Start();
+    const Text site = ProgramFolder() + "/site";
+    QDir().mkpath(QString::fromStdString(site));
+    RtIniWrite(SettingsFile(), GBK("环境设置"), GBK("站点目录"), site);
+    gMainEditor->SetText("echo 1");
+    const std::pair<const char*, const char*> cases[] = {
+        {"localhost/", "http://localhost/demo.php"},
+        {"https://a.cn", "https://a.cn/demo.php"},
+        // The letters of "http" anywhere: nothing in front, and no web address
+        // the browser is handed.
+        {"ahttpb", nullptr},
+    };
+    for (const auto& [domain, url] : cases) {
+        RtIniWrite(SettingsFile(), GBK("环境设置"), GBK("站点域名"), domain);
+        RtTestOpenedUrls();
+        w->ui.actionDebugRun->trigger();
+        EXPECT_EQ(RtTestOpenedUrls(), url ? TextArray{url} : TextArray{}) << domain;
+    }
+}
+
+TEST_F(BuildMenuTest, DebugRunWithAMissingSdkWritesNoDemoAndOpensNoBrowser) {
+    MainWindow* w = Start();
+    const Text site = ProgramFolder() + "/site";
+    QDir().mkpath(QString::fromStdString(site));
+    RtIniWrite(SettingsFile(), GBK("环境设置"), GBK("站点目录"), site);
+    RtIniWrite(SettingsFile(), GBK("环境设置"), GBK("站点域名"), "localhost");
+    gMainEditor->SetText(GBK("内部ZAV引入SDK(\"nosuch\")\r\necho 1"));
+    RtTestOpenedUrls();
+    w->ui.actionDebugRun->trigger();
+    EXPECT_TRUE(RtTestOpenedUrls().empty());
+    EXPECT_FALSE(RtFileExists(site + "/demo.php"));
+    EXPECT_EQ(Logged(RtDialogKind::MessageBox).size(), 1u);
 }
 
 TEST_F(BuildMenuTest, DebugRunWithoutADomainWritesNothing) {
