@@ -126,6 +126,34 @@ const ScanCode* ScanCodeOf(quint32 evdev) {
     return nullptr;
 }
 
+// The right-hand modifier keys by X key symbol and by evdev code.
+bool IsRightHandKey(const QKeyEvent& event) {
+    switch (event.nativeVirtualKey()) {
+        case 0xFFE2:  // Shift_R
+        case 0xFFE4:  // Control_R
+        case 0xFFE8:  // Meta_R
+        case 0xFFEA:  // Alt_R
+        case 0xFFEC:  // Super_R
+        case 0xFE03:  // ISO_Level3_Shift (AltGr)
+            return true;
+        default:
+            break;
+    }
+    const quint32 code = event.nativeScanCode();
+    if (code <= 8) {
+        return false;
+    }
+    switch (code - 8) {
+        case 54:   // right Shift
+        case 97:   // right Ctrl
+        case 100:  // right Alt
+        case 126:  // right Windows key
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 int VirtualKeyOf(const QKeyEvent& event) {
@@ -150,6 +178,23 @@ int VirtualKeyOf(const QKeyEvent& event) {
         }
     }
     return 0;
+}
+
+int LowLevelVirtualKeyOf(const QKeyEvent& event) {
+    const int vk = VirtualKeyOf(event);
+    const bool right = event.key() == Qt::Key_AltGr || IsRightHandKey(event);
+    switch (vk) {
+        case 0x10:
+            return right ? 0xA1 : 0xA0;
+        case 0x11:
+            return right ? 0xA3 : 0xA2;
+        case 0x12:
+            return right ? 0xA5 : 0xA4;
+        case 0x5B:
+            return right ? 0x5C : 0x5B;
+        default:
+            return vk;
+    }
 }
 
 std::intptr_t KeyMessageLParam(const QKeyEvent& event, bool release) {

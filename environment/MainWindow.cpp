@@ -165,6 +165,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::MouseButtonPress &&
             static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
             OnCommandTreeRightDown();
+            return true;  // a right click leaves the selection where it is
         }
     } else if (watched == ui.列表框_智能提示 && event->type() == QEvent::KeyPress) {
         if (OnCompletionListKeyDown(VirtualKeyOf(*static_cast<QKeyEvent*>(event)))) {

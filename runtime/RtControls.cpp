@@ -1,11 +1,13 @@
 #include "RtControls.h"
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QTextCursor>
@@ -228,6 +230,26 @@ void RtEditAppendText(QWidget* box, std::string_view text) {
 
 // --- labels, buttons, any control ---
 
+int RtEditTextColor(QWidget* box) {
+    if (!box) {
+        return 0;
+    }
+    const QColor c = box->palette().color(QPalette::Active, QPalette::Text);
+    return c.red() | (c.green() << 8) | (c.blue() << 16);
+}
+
+void RtEditSetTextColor(QWidget* box, int color) {
+    if (!box) {
+        return;
+    }
+    const QColor c(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+    QPalette palette = box->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Text, c);
+    }
+    box->setPalette(palette);
+}
+
 Text RtCaption(QWidget* control) {
     if (auto* label = qobject_cast<QLabel*>(control)) {
         return RtFromQString(label->text());
@@ -259,5 +281,15 @@ void RtSetCaption(QWidget* control, std::string_view text) {
 void RtSetFocus(QWidget* control) {
     if (control) {
         control->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool RtControlDisabled(QWidget* control) {
+    return control && !control->isEnabled();
+}
+
+void RtSetControlDisabled(QWidget* control, bool disabled) {
+    if (control) {
+        control->setEnabled(!disabled);
     }
 }

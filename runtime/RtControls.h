@@ -49,9 +49,15 @@ Text RtEditContent(QWidget* box);
 void RtEditSetContent(QWidget* box, std::string_view text);
 // Appends at the end, as typed at the end of the text.
 void RtEditAppendText(QWidget* box, std::string_view text);
+// EditBox.TextColor: the colour of the text in the box, as 0xBBGGRR.
+int RtEditTextColor(QWidget* box);
+void RtEditSetTextColor(QWidget* box, int color);
 
 // --- labels, buttons, any control ---
 // The caption of a label, button, group box or window.
 Text RtCaption(QWidget* control);
 void RtSetCaption(QWidget* control, std::string_view text);
 void RtSetFocus(QWidget* control);
+// Control.Disabled: a disabled control takes no input.
+bool RtControlDisabled(QWidget* control);
+void RtSetControlDisabled(QWidget* control, bool disabled);

@@ -1,5 +1,6 @@
 #include "RtWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -157,6 +158,10 @@ void RtCloseWindow(RtWindowClass& window) {
 
 bool RtWindowExists(const RtWindowClass& window) {
     return window.instance && !window.instance->IsDestroyed();
+}
+
+QWidget* RtForegroundWindow() {
+    return QApplication::activeWindow();
 }
 
 int RtWindowLeft(const QWidget* window) {

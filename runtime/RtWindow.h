@@ -83,6 +83,9 @@ struct RtWindowClass {
 RtForm* RtLoadWindow(RtWindowClass& window, QWidget* owner, bool modal);
 void RtCloseWindow(RtWindowClass& window);
 bool RtWindowExists(const RtWindowClass& window);
+// The program's window in front (the active window); null while a window of
+// another program is in front.
+QWidget* RtForegroundWindow();
 
 // --- Window.Left, Top, Width, Height, WindowState ---
 int RtWindowLeft(const QWidget* window);
