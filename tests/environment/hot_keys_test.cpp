@@ -77,7 +77,7 @@ void SendStep(QWindow* window, const Step& s) {
 
 void Activate(QWidget* window) {
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }));
 }
 
 class HotKeysTest : public EnvironmentTest {
