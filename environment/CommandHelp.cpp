@@ -3,6 +3,7 @@
 #include "BuildMenu.h"
 #include "Catalogue.h"
 #include "CodeEditor.h"
+#include "EditorEvents.h"
 #include "Encoding.h"
 #include "GbkLiteral.h"
 #include "Globals.h"
@@ -13,6 +14,7 @@
 #include "RtMenu.h"
 #include "RtProgram.h"
 #include "RtTree.h"
+#include "RtUnits.h"
 #include "RtWidgets.h"
 #include "RtWindow.h"
 
@@ -153,8 +155,9 @@ std::intptr_t ShowHintForCaretWord() {
     if (!w || !gMainEditor) {
         return 0;
     }
-    w->ui.列表框_智能提示->setVisible(false);
+    RtSetUnitVisible(w->ui.列表框_智能提示, false);
     const Text word = WordAt(*gMainEditor, gMainEditor->GetCurrentPos());
+    HighlightBraces();
     if (word.empty()) {
         return 0;
     }

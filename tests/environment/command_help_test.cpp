@@ -47,7 +47,6 @@ class CommandHelpTest : public EnvironmentTest {
         w_ = StartEnvironment();
         ASSERT_NE(w_, nullptr);
         tree_ = &w_->树型框1;
-        gMainEditor->SetUtf8Mode(true);  // as the editor's set-up leaves it
     }
     void TearDown() override {
         RemoveHotKeys();
@@ -173,12 +172,18 @@ TEST_F(CommandHelpTest, ClickHintShowsTheLastMatch) {
         {"no word", "a   b", 2, "-"},
         {"empty text", "", 0, "-"},
     };
+    w_->show();
+    QWidget* view = gMainEditor->GetEditorHandle()->viewport();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EditText(c.text, c.caret);
+        EditText(c.text, 0);
         ResetHint();
         w_->ui.列表框_智能提示->setVisible(true);
-        EXPECT_EQ(ShowHintForCaretWord(), 0);
+        // A click at the caret position: the editor's left-button release.
+        const QPoint at(gMainEditor->PointXFromPosition(c.caret) + 1,
+                        gMainEditor->PointYFromPosition(c.caret) + 5);
+        QTest::mouseClick(view, Qt::LeftButton, {}, at);
+        EXPECT_EQ(gMainEditor->GetCurrentPos(), c.caret);
         EXPECT_EQ(Hint(), c.expected);
         EXPECT_EQ(Page(), c.expected == "-" ? 2 : 0);
         EXPECT_TRUE(w_->ui.列表框_智能提示->isHidden());
@@ -214,15 +219,22 @@ TEST_F(CommandHelpTest, CallTipShowsTheFirstMatch) {
 
 TEST_F(CommandHelpTest, DwellShowsAndCancelsTheTip) {
     w_->show();
+    QsciScintillaBase* editor = gMainEditor->GetEditorHandle();
+    // The component's dwell notifications, as its timer sends them.
     EditText("x = strlen");
-    OnEditorDwell(6, 10, 10, 0);
+    emit editor->SCN_DWELLSTART(6, 10, 10);
     EXPECT_TRUE(gMainEditor->CallTipActive());
-    OnEditorDwell(6, 10, 10, 1);
+    emit editor->SCN_DWELLEND(6, 10, 10);
     EXPECT_FALSE(gMainEditor->CallTipActive());
-    OnEditorDwell(-1, 0, 0, 0);  // not over the text
+    emit editor->SCN_DWELLSTART(-1, 10, 10);  // not over the text
     EXPECT_FALSE(gMainEditor->CallTipActive());
     EditText("a   b");
-    OnEditorDwell(2, 10, 10, 0);  // no word there
+    emit editor->SCN_DWELLSTART(2, 10, 10);  // no word there
+    EXPECT_FALSE(gMainEditor->CallTipActive());
+    EditText(GBK("核心支持库"));
+    EXPECT_EQ(OnEditorDwell(3, 10, 10, 0), 0);
+    EXPECT_TRUE(gMainEditor->CallTipActive());
+    EXPECT_EQ(OnEditorDwell(3, 10, 10, 1), 0);
     EXPECT_FALSE(gMainEditor->CallTipActive());
 }
 
