@@ -73,7 +73,10 @@ bool IsTrustedDownloadAddress(std::string_view address, std::string_view siteUrl
     Text host;
     Text siteScheme;
     Text siteHost;
-    return HttpAddressParts(address, scheme, host) && HttpAddressParts(siteUrl, siteScheme, siteHost) &&
+    // Written out as "https://": URL parsers that repair "https:/host" would
+    // otherwise pass an address the browser may read another way.
+    const bool written = address.size() > 8 && RtToLower(address.substr(0, 8)) == "https://";
+    return written && HttpAddressParts(address, scheme, host) && HttpAddressParts(siteUrl, siteScheme, siteHost) &&
            scheme == "https" && host == siteHost;
 }
 

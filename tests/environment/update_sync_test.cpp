@@ -332,6 +332,10 @@ TEST_F(UpdateSyncTest, TrustedAddresses) {
     EXPECT_FALSE(IsTrustedDownloadAddress("https://example.org@evil.com/", "https://example.org"));
     EXPECT_FALSE(IsTrustedDownloadAddress("", "https://example.org"));
     EXPECT_FALSE(IsTrustedDownloadAddress("https://example.org/", ""));
+    // A parser may repair these into the site's address; a browser may not.
+    EXPECT_FALSE(IsTrustedDownloadAddress("https:/example.org/x", "https://example.org"));
+    EXPECT_FALSE(IsTrustedDownloadAddress("https:example.org/x", "https://example.org"));
+    EXPECT_FALSE(IsTrustedDownloadAddress(" https://example.org/x", "https://example.org"));
 }
 
 TEST(VersionFile, ReadsFirstOccurrences) {
