@@ -194,6 +194,7 @@ QAction* MainWindow::MenuItem(std::string_view caption) const {
 }
 
 void MainWindow::OnCreated() {
+    TakeOutputEncodingMarks();
     OnMainWindowCreated();
 }
 

@@ -154,6 +154,11 @@ void SelectUtf8Output() {
     gUtf8Output = true;
 }
 
+void TakeOutputEncodingMarks() {
+    MainWindow* w = MainWindowForm();
+    gUtf8Output = w && RtMenuChecked(w->ui.actionOutputUtf8);
+}
+
 OutputEncoding CurrentOutputEncoding() {
     return gUtf8Output ? OutputEncoding::Utf8 : OutputEncoding::Gbk;
 }

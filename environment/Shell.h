@@ -20,6 +20,8 @@ void SelectGbkOutput();
 void SelectUtf8Output();
 // The encoding the check marks of "GBK" and "UTF-8" choose.
 OutputEncoding CurrentOutputEncoding();
+// Takes the marks of a new main window (GBK at every start).
+void TakeOutputEncodingMarks();
 void OpenSiteFolder();
 void OpenProductSite();
 // The product web site's home page (a build setting); "" when the build has none.

@@ -95,6 +95,11 @@ TEST_F(EnvironmentTest, OutputEncodingMarks) {
     EXPECT_TRUE(RtMenuChecked(w->ui.actionOutputGbk));
     EXPECT_FALSE(RtMenuChecked(w->ui.actionOutputUtf8));
     EXPECT_EQ(CurrentOutputEncoding(), OutputEncoding::Gbk);
+    // The choice is not kept: every start is GBK.
+    w->ui.actionOutputUtf8->trigger();
+    CloseEnvironment();
+    StartEnvironment();
+    EXPECT_EQ(CurrentOutputEncoding(), OutputEncoding::Gbk);
 }
 
 TEST_F(EnvironmentTest, SiteFolderOpensOnlyAnExistingFolder) {
