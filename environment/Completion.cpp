@@ -17,6 +17,8 @@
 #include "TextUtil.h"
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 
 namespace {
 
@@ -64,13 +66,89 @@ bool PlainKey(std::string_view key) {
     return !key.empty() && std::all_of(key.begin(), key.end(), [](char c) { return IsWordChar(c); });
 }
 
-// The search of the pattern "\b" key ".*★(.*)\s" (ignoring case) over an
-// index whose lines all end in LF, for a plain key: one caption per line that
-// has the key at a word start before its last "★"; the caption runs from
-// after that "★" to the LF, the line's CR included.
-std::vector<Text> PlainSearch(std::string_view key, std::string_view index) {
-    std::vector<Text> found;
+// Whether the key (not empty) stands at a word start of the ASCII text,
+// ignoring case.
+bool KeyAtWordStart(std::string_view ascii, std::string_view key) {
+    const std::size_t n = key.size();
+    if (n == 0 || ascii.size() < n) {
+        return false;
+    }
+    const char first = key[0];
+    for (std::size_t q = 0; q + n <= ascii.size(); ++q) {
+        if (Lower(ascii[q]) != first || (q > 0 && IsWordChar(static_cast<unsigned char>(ascii[q - 1])))) {
+            continue;
+        }
+        std::size_t k = 1;
+        while (k < n && Lower(ascii[q + k]) == key[k]) {
+            ++k;
+        }
+        if (k == n) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The caption of one index line for a plain key, walking it character by
+// character: the key at a word start, a later "★", and the text after the
+// last "★" up to the LF; nullopt when the line does not match.
+std::optional<std::string_view> MatchLine(std::string_view line, std::string_view key, const Text& star) {
+    std::size_t lastStar = std::string_view::npos;
+    bool hit = false;
+    bool previousIsWord = false;
+    for (std::size_t p = 0; p < line.size();) {
+        const auto c = static_cast<unsigned char>(line[p]);
+        const std::size_t width = (c >= 0x80 && p + 1 < line.size()) ? 2 : 1;
+        if (width == 2 && line.compare(p, 2, star) == 0) {
+            lastStar = p;
+        }
+        if (!hit && width == 1 && !previousIsWord && KeyAtWordStart(line.substr(p, key.size()), key)) {
+            // Only a "★" after the key counts from here on.
+            hit = true;
+            lastStar = std::string_view::npos;
+            previousIsWord = true;
+            p += key.size();
+            continue;
+        }
+        previousIsWord = width == 1 && IsWordChar(c);
+        p += width;
+    }
+    if (!hit || lastStar == std::string_view::npos) {
+        return std::nullopt;
+    }
+    return line.substr(lastStar + star.size());
+}
+
+// The lines of an index, parsed once per index text. A line as the index
+// builder writes it (an ASCII key, one "★", a word without another "★") is
+// plain: whether it matches depends on its key alone. The keys of the plain
+// lines, lowered, stand one after the other in `keys`, each followed by an
+// LF, so that one substring search finds the lines a key may match.
+struct IndexLines {
+    struct Line {
+        std::size_t start = 0;
+        std::size_t length = 0;     // up to the LF
+        std::size_t keyLength = 0;  // plain lines: the ASCII key before "★"
+        bool plain = false;
+    };
+    Text text;
+    std::vector<Line> lines;
+    Text keys;
+    std::vector<std::size_t> keyStarts;   // per line: where its key starts in keys
+    std::vector<std::size_t> otherLines;  // lines that are not plain
+};
+
+const IndexLines& LinesOf(std::string_view index) {
+    thread_local IndexLines cache;
+    if (cache.text.size() == index.size() &&
+        std::memcmp(cache.text.data(), index.data(), index.size()) == 0 &&
+        (!cache.lines.empty() || index.empty())) {
+        return cache;
+    }
+    cache = IndexLines();
+    cache.text.assign(index);
     const Text& star = GBK("★");
+    const auto starLead = static_cast<unsigned char>(star[0]);
     std::size_t lineStart = 0;
     while (lineStart < index.size()) {
         const std::size_t lf = index.find('\n', lineStart);
@@ -78,36 +156,72 @@ std::vector<Text> PlainSearch(std::string_view key, std::string_view index) {
             break;
         }
         const std::string_view line = index.substr(lineStart, lf - lineStart);
-        lineStart = lf + 1;
-        // The last "★" of the line, counted in whole characters.
-        std::size_t lastStar = std::string_view::npos;
-        bool hit = false;
-        unsigned char previous = 0;  // 0: line start or a character that is not a word character
-        for (std::size_t p = 0; p < line.size();) {
-            const auto c = static_cast<unsigned char>(line[p]);
-            const std::size_t width = (c >= 0x80 && p + 1 < line.size()) ? 2 : 1;
-            if (width == 2 && line.compare(p, 2, star) == 0) {
-                lastStar = p;
-            }
-            if (!hit && width == 1 && IsWordChar(c) && previous == 0 && p + key.size() <= line.size()) {
-                bool same = true;
-                for (std::size_t k = 0; k < key.size() && same; ++k) {
-                    same = Lower(line[p + k]) == key[k];
-                }
-                if (same) {
-                    hit = true;
-                    // The key must end before a later "★"; remember where.
-                    lastStar = std::string_view::npos;
-                    previous = 1;
-                    p += key.size();
-                    continue;
-                }
-            }
-            previous = (width == 1 && IsWordChar(c)) ? 1 : 0;
-            p += width;
+        IndexLines::Line parsed;
+        parsed.start = lineStart;
+        parsed.length = line.size();
+        std::size_t ascii = 0;
+        while (ascii < line.size() && static_cast<unsigned char>(line[ascii]) < 0x80) {
+            ++ascii;
         }
-        if (hit && lastStar != std::string_view::npos) {
-            found.emplace_back(line.substr(lastStar + star.size()));
+        const std::size_t word = ascii + star.size();
+        parsed.keyLength = ascii;
+        parsed.plain = line.compare(ascii, star.size(), star) == 0 &&
+                       std::memchr(line.data() + word, starLead, line.size() - word) == nullptr;
+        cache.keyStarts.push_back(cache.keys.size());
+        if (parsed.plain) {
+            for (std::size_t k = 0; k < ascii; ++k) {
+                cache.keys.push_back(Lower(line[k]) == '\n' ? ' ' : Lower(line[k]));
+            }
+        } else {
+            cache.otherLines.push_back(cache.lines.size());
+        }
+        cache.keys.push_back('\n');
+        cache.lines.push_back(parsed);
+        lineStart = lf + 1;
+    }
+    return cache;
+}
+
+// The search of the pattern "\b" key ".*★(.*)\s" (ignoring case) over an
+// index whose lines all end in LF, for a plain (lowered) key.
+std::vector<Text> PlainSearch(std::string_view key, std::string_view index) {
+    const Text& star = GBK("★");
+    const IndexLines& parsed = LinesOf(index);
+    const std::string_view keys = parsed.keys;
+    // Plain lines whose key holds the key at a word start, in order.
+    std::vector<std::size_t> matched;
+    const std::vector<std::size_t>& starts = parsed.keyStarts;
+    std::size_t line = 0;  // the hits come in order: the line only moves on
+    for (std::size_t at = keys.find(key); at != std::string_view::npos; at = keys.find(key, at + 1)) {
+        if (at > 0 && IsWordChar(static_cast<unsigned char>(keys[at - 1]))) {
+            continue;
+        }
+        while (line + 1 < starts.size() && starts[line + 1] <= at) {
+            ++line;
+        }
+        matched.push_back(line);
+        if (line + 1 == starts.size()) {
+            break;
+        }
+        at = starts[line + 1] - 1;  // one match per line
+    }
+    // The other lines, walked in full, in their places.
+    for (std::size_t line : parsed.otherLines) {
+        const IndexLines::Line& l = parsed.lines[line];
+        if (MatchLine(std::string_view(parsed.text).substr(l.start, l.length), key, star)) {
+            matched.push_back(line);
+        }
+    }
+    std::sort(matched.begin(), matched.end());
+    std::vector<Text> found;
+    found.reserve(matched.size());
+    for (std::size_t line : matched) {
+        const IndexLines::Line& l = parsed.lines[line];
+        const std::string_view text = std::string_view(parsed.text).substr(l.start, l.length);
+        if (l.plain) {
+            found.emplace_back(text.substr(l.keyLength + star.size()));
+        } else {
+            found.emplace_back(*MatchLine(text, key, star));
         }
     }
     return found;

@@ -1,0 +1,1 @@
+zav_bench(completion LIBS environment)
