@@ -67,6 +67,32 @@ std::vector<QIcon> ExampleListPictures() {
     return {Themed("text-x-script", ":/icons/text-x-script-32.png")};
 }
 
+QImage BannerImage() {
+    QImage image(400, 60, QImage::Format_ARGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 400, 0);
+    sky.setColorAt(0, QColor(0x12, 0x3d, 0x70));
+    sky.setColorAt(1, QColor(0x3f, 0x8f, 0xd8));
+    p.fillRect(image.rect(), sky);
+    p.drawImage(QPoint(8, 6), ProjectIconImage());
+    p.setPen(Qt::white);
+    QFont title(QStringLiteral("WenQuanYi Micro Hei"));
+    title.setBold(true);
+    title.setPixelSize(20);
+    p.setFont(title);
+    p.drawText(QRectF(66, 6, 330, 28), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("ZAV中文开发PHP程序"));
+    QFont line(title);
+    line.setBold(false);
+    line.setPixelSize(12);
+    p.setFont(line);
+    p.setPen(QColor(0xff, 0xd0, 0x40));
+    p.drawText(QRectF(66, 34, 330, 20), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("用中文命令写网页程序，一键翻译成 PHP"));
+    return image;
+}
+
 QImage ProjectIconImage() {
     QImage image(48, 48, QImage::Format_ARGB32);
     image.fill(Qt::transparent);

@@ -21,6 +21,9 @@ std::vector<QIcon> CommandTreePictures();
 std::vector<QIcon> CompletionListPictures();
 std::vector<QIcon> ExampleListPictures();
 
+// The 400 x 60 banner of the examples and about windows.
+QImage BannerImage();
+
 // The project icon: the picture of project files and of the program window.
 QImage ProjectIconImage();
 // The project icon as PNG file content.

@@ -4,16 +4,12 @@
 #include "Encoding.h"
 #include "GbkLiteral.h"
 #include "Globals.h"
-#include "LibraryKeys.h"
 #include "MainWindow.h"
 #include "RtControls.h"
-#include "RtCrypt.h"
 #include "RtDialogs.h"
 #include "RtFiles.h"
 #include "RtWidgets.h"
 #include "TextUtil.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -78,25 +74,6 @@ bool WriteProjectFile(std::string_view path, std::string_view gbkText) {
 }
 
 }  // namespace
-
-Bytes EncodeProjectFile(std::string_view gbkText) {
-    if (gbkText.empty()) {
-        return Bytes();
-    }
-    return RtCryptEncrypt(Bytes(gbkText.begin(), gbkText.end()), ProjectKey(), 1);
-}
-
-std::optional<Text> DecodeProjectFile(const Bytes& content) {
-    if (content.empty()) {
-        return Text();
-    }
-    const Bytes plain = RtCryptDecrypt(content, ProjectKey(), 1);
-    if (plain.empty()) {
-        return std::nullopt;
-    }
-    const auto zero = std::find(plain.begin(), plain.end(), std::uint8_t{0});
-    return Text(plain.begin(), zero);
-}
 
 void ShowProjectCaption() {
     if (gCurrentProjectPath.empty()) {

@@ -1,23 +1,13 @@
 // Project files (*.zav): new, open, save and the question to save.
 //
-// A project file is the main editor's whole text as GBK, enciphered with the
-// data cipher under the project key; no header. An empty text is an empty
-// file. A file that cannot be read or does not decipher is refused, never
+// A file that cannot be read or does not decipher is refused, never
 // opened as an empty text under its path (saving would overwrite it).
 //
-// User-interface thread only (the two format routines: any thread).
+// User-interface thread only. The file format: ZavProject.h.
 #pragma once
 
 #include "RtText.h"
-
-#include <optional>
-
-// The file content of a GBK text ("" gives no bytes); empty bytes for a
-// non-empty text when the cipher fails.
-Bytes EncodeProjectFile(std::string_view gbkText);
-// The GBK text of file content, cut at its first zero byte; "" for no bytes;
-// nullopt when the bytes are no project file under the project key.
-std::optional<Text> DecodeProjectFile(const Bytes& content);
+#include "ZavProject.h"
 
 // Largest project file that is read (bigger ones are refused unread).
 constexpr size_t kMaxProjectFileBytes = size_t{256} << 20;

@@ -1,0 +1,1 @@
+zav_fuzz(zav_project_open LIBS environment)
