@@ -19,12 +19,6 @@ namespace {
 const Text& WindowSection() {
     return GBK("窗口配置");
 }
-const Text& ExamplesSection() {
-    return GBK("例程提示");
-}
-const Text& RunAtStartKey() {
-    return GBK("是否启动");
-}
 const Text& Yes() {
     return GBK("真");
 }
@@ -38,6 +32,14 @@ void OpenExamplesWindowOnUiThread() {
 }
 
 }  // namespace
+
+const Text& ExamplesSection() {
+    return GBK("例程提示");
+}
+
+const Text& RunAtStartKey() {
+    return GBK("是否启动");
+}
 
 std::recursive_mutex& SettingsLock() {
     static std::recursive_mutex lock;

@@ -19,6 +19,11 @@ void OnMainWindowMoved();
 // Told by the main window when it is made (false) and when it goes (true).
 void ForgetMainWindow(bool gone);
 
+// The entry that opens the examples window at start: section "例程提示",
+// key "是否启动", value "真" or "假".
+const Text& ExamplesSection();
+const Text& RunAtStartKey();
+
 // The lock of the window entries (recursive: a resize made while it is held
 // may save again on the same thread).
 std::recursive_mutex& SettingsLock();

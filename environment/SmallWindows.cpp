@@ -10,18 +10,13 @@
 #include "RtIni.h"
 #include "RtProgram.h"
 #include "RtWidgets.h"
+#include "Settings.h"
 #include "UpdateSync.h"
 
 #include <QPixmap>
 
 namespace {
 
-const Text& ExamplesSection() {
-    return GBK("例程提示");
-}
-const Text& RunAtStartKey() {
-    return GBK("是否启动");
-}
 const Text& SiteSection() {
     return GBK("环境设置");
 }

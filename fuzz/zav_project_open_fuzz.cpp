@@ -3,6 +3,7 @@
 // text, with CR LF line ends, in the editor. The input also goes through the
 // format as a text (enciphered, then opened).
 #include "CodeEditor.h"
+#include "Encoding.h"
 #include "Globals.h"
 #include "Projects.h"
 #include "RtDialogs.h"
@@ -12,6 +13,8 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QWidget>
+
+#include <sanitizer/lsan_interface.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -43,14 +46,22 @@ void CheckOpen(const Bytes& content) {
     if (!opened && (EditorText() != before || gCurrentProjectPath != "/kept/path.zav")) {
         std::abort();
     }
-    if (opened && (EditorText() != ToCrLfLineEnds(*text) || gCurrentProjectPath != path)) {
-        std::abort();
+    if (opened) {
+        // The editor holds UTF-8, converted as the editor converts GBK.
+        const Bytes utf8 = AnsiToUtf8(ToCrLfLineEnds(*text));
+        const Text expected(utf8.begin(), utf8.end() - 2);
+        if (EditorText() != expected || gCurrentProjectPath != path) {
+            std::abort();
+        }
     }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Qt's font database (fontconfig) leaks a little when it is set up; that
+    // happens here, once, and is no leak of a run.
+    __lsan_disable();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "fuzz_zav_project_open";
@@ -61,6 +72,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     gWindow = new QWidget();
     gMainEditor = new CodeEditor();
     gMainEditor->Create(gWindow);
+    gMainEditor->SetUtf8Mode(true);
+    gMainEditor->SetText("a\r\nb");  // the component realises its fonts
+    gMainEditor->SetText("");
+    __lsan_enable();
     return 0;
 }
 

@@ -142,6 +142,10 @@ TEST_F(EnvironmentTest, OnlyMenuBarItemsActOnTheirKeys) {
             }
         }
         EXPECT_EQ(fired, *c.chosen ? QStringList{QString::fromLatin1(c.chosen)} : QStringList{});
+        // Debug run without site settings opens the site-settings window: back to the main window.
+        RtCloseWindow(SiteSettingsWindowClass());
+        QApplication::processEvents();
+        w->activateWindow();
     }
     // Enabled, F3 acts.
     RtMenuSetDisabled(w->ui.actionFindNext, false);
