@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 
 namespace {
 
@@ -137,6 +138,15 @@ RtForm* RtLoadWindow(RtWindowClass& window, QWidget* owner, bool modal) {
         form->show();
         form->raise();
         form->activateWindow();
+        if (owner && !owner->isVisible()) {
+            // The owner shows later (a window opened from its created
+            // event): stay above it.
+            QTimer::singleShot(0, form, [form] {
+                if (form) {
+                    form->raise();
+                }
+            });
+        }
         return form;
     }
     form->setWindowModality(Qt::ApplicationModal);
