@@ -11,6 +11,7 @@
 #include "RtIni.h"
 #include "RtProgram.h"
 #include "Startup.h"
+#include "ZavideBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,13 +35,7 @@ class PaintWatch : public QObject {
 };
 
 void BM_StartupToFirstPaint(benchmark::State& state) {
-    QTemporaryDir program;
-    QFile::link(QStringLiteral(ZAV_BIN_DIR "/zav"), program.path() + "/zav");
-    QFile::link(QStringLiteral(ZAV_BIN_DIR "/zav_l"), program.path() + "/zav_l");
-    RtTestSetProgramFolder(program.path().toStdString());
-    const std::string ini = program.path().toStdString() + "/zavck.ini";
-    RtIniWrite(ini, GBK("例程提示"), GBK("是否启动"), GBK("假"));
-    RtTestSetEndHook([](int) {});
+    BenchProgramFolder program;
     PaintWatch watch;
     qApp->installEventFilter(&watch);
     for (auto _ : state) {
@@ -62,19 +57,11 @@ void BM_StartupToFirstPaint(benchmark::State& state) {
         FreeGlobals();
     }
     qApp->removeEventFilter(&watch);
-    RtTestSetProgramFolder("");
 }
 BENCHMARK(BM_StartupToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }

@@ -17,6 +17,7 @@
 #include "RtProgram.h"
 #include "Shell.h"
 #include "Startup.h"
+#include "ZavideBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,12 +60,7 @@ void WaitForPreview() {
 }
 
 void BM_TypingWithPhpView(benchmark::State& state) {
-    QTemporaryDir program;
-    QFile::link(QStringLiteral(ZAV_BIN_DIR "/zav"), program.path() + "/zav");
-    QFile::link(QStringLiteral(ZAV_BIN_DIR "/zav_l"), program.path() + "/zav_l");
-    RtTestSetProgramFolder(program.path().toStdString());
-    RtIniWrite(program.path().toStdString() + "/zavck.ini", GBK("例程提示"), GBK("是否启动"), GBK("假"));
-    RtTestSetEndHook([](int) {});
+    BenchProgramFolder program;
     InitGlobals();
     LoadMainWindow();
     MainWindow* w = MainWindowForm();
@@ -139,19 +135,11 @@ void BM_TypingWithPhpView(benchmark::State& state) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
     FreeGlobals();
-    RtTestSetProgramFolder("");
 }
 BENCHMARK(BM_TypingWithPhpView)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }
