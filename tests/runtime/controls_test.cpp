@@ -109,3 +109,35 @@ TEST(EditBox, OneLineBoxKeepsLongContentWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EditBox, TextColourIsBlueGreenRedAndStaysWhenDisabled) {
+    App();
+    QLineEdit box;
+    for (int colour : {0x808080, 0x0000FF, 0xFF0000, 0x123456, 0}) {
+        RtEditSetTextColor(&box, colour);
+        EXPECT_EQ(RtEditTextColor(&box), colour);
+        EXPECT_EQ(box.palette().color(QPalette::Disabled, QPalette::Text),
+                  QColor(colour & 0xFF, (colour >> 8) & 0xFF, colour >> 16));
+    }
+    RtEditSetTextColor(&box, 0x0000FF);
+    EXPECT_EQ(box.palette().color(QPalette::Active, QPalette::Text), QColor(255, 0, 0));  // red
+    EXPECT_EQ(RtEditTextColor(nullptr), 0);
+    RtEditSetTextColor(nullptr, 1);
+}
+
+TEST(Control, DisabledTakesNoInput) {
+    App();
+    QLineEdit box;
+    EXPECT_FALSE(RtControlDisabled(&box));
+    RtSetControlDisabled(&box, true);
+    EXPECT_TRUE(RtControlDisabled(&box));
+    EXPECT_FALSE(box.isEnabled());
+    RtSetControlDisabled(&box, false);
+    EXPECT_FALSE(RtControlDisabled(&box));
+    EXPECT_FALSE(RtControlDisabled(nullptr));
+    RtSetControlDisabled(nullptr, true);
+}
+
+}  // namespace
