@@ -6,6 +6,7 @@
 
 #include "Catalogue.h"
 #include "Globals.h"
+#include "HotKeys.h"
 #include "MainWindow.h"
 #include "RtDialogs.h"
 #include "RtFiles.h"
@@ -71,6 +72,7 @@ class EnvironmentTest : public ::testing::Test {
     }
 
     void CloseEnvironment() {
+        RemoveHotKeys();  // as the close box does: no test inherits the keyboard hook
         RtCloseWindow(ExamplesWindowClass());
         RtCloseWindow(MainWindowClass());
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -48,10 +48,6 @@ class CommandHelpTest : public EnvironmentTest {
         ASSERT_NE(w_, nullptr);
         tree_ = &w_->树型框1;
     }
-    void TearDown() override {
-        RemoveHotKeys();
-        EnvironmentTest::TearDown();
-    }
 
     // Tree items whose text is the word, in tree order.
     std::vector<int> Items(const Text& word, bool commandsOnly = false) const {

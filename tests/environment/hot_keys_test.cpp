@@ -95,10 +95,6 @@ class HotKeysTest : public EnvironmentTest {
         Activate(other);
         return other;
     }
-    void TearDown() override {
-        RemoveHotKeys();
-        EnvironmentTest::TearDown();
-    }
     // Occurrences of the compile's first output line.
     static int Compiles(MainWindow* w) {
         const Text output = RtEditContent(w->ui.编辑框_输出);
