@@ -6,6 +6,9 @@
 #include "RtDialogs.h"
 #include "RtMenu.h"
 
+#include <Qsci/qsciscintillabase.h>
+#include <QPointer>
+
 #include <algorithm>
 #include <string_view>
 #include <vector>
@@ -122,54 +125,155 @@ void UpdateEditMenuState() {
     RtMenuSetDisabled(ui.actionFindNext, !gFindNextEnabled);
 }
 
-// Reads the document in place: one pass over the lines, looking only at the
-// blanks at each end, and a fold level set only where it changes.
+namespace {
+
+constexpr int kModInsertText = 0x1;
+constexpr int kModDeleteText = 0x2;
+constexpr int kUnknown = -1;
+
+// What the fold computation knows between two updates of one editor: each
+// line's kind and the level the component holds for it. Text changes splice
+// the lines in and out and make the lines around them unknown, so that an
+// update reads again only the lines that changed; the running depth is then
+// recomputed over all lines from their kinds, and a level is written only
+// where it differs from the one the component holds.
+class FoldCache : public QObject {
+  public:
+    void Follow(QsciScintillaBase* editor) {
+        if (editor_ == editor) {
+            return;
+        }
+        if (editor_) {
+            QObject::disconnect(editor_, nullptr, this, nullptr);
+        }
+        editor_ = editor;
+        Reset(0);
+        if (editor) {
+            QObject::connect(editor, &QsciScintillaBase::SCN_MODIFIED, this,
+                             [this](int position, int type, const char*, int, int linesAdded, int, int, int,
+                                    int, int) { OnModified(position, type, linesAdded); });
+        }
+    }
+
+    void Reset(int lines) {
+        kinds.assign(static_cast<std::size_t>(lines), kUnknown);
+        levels.assign(static_cast<std::size_t>(lines), kUnknown);
+    }
+
+    std::vector<int> kinds;   // BraceLine, or kUnknown
+    std::vector<int> levels;  // the component's level, or kUnknown
+
+  private:
+    void OnModified(int position, int type, int linesAdded) {
+        if ((type & (kModInsertText | kModDeleteText)) == 0 || !editor_) {
+            return;
+        }
+        const auto line = static_cast<std::ptrdiff_t>(editor_->SendScintilla(
+            QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position)));
+        const auto count = static_cast<std::ptrdiff_t>(kinds.size());
+        if (line >= count) {
+            Reset(0);  // out of step: everything is read again
+            return;
+        }
+        if (linesAdded > 0) {
+            kinds.insert(kinds.begin() + line + 1, static_cast<std::size_t>(linesAdded), kUnknown);
+            levels.insert(levels.begin() + line + 1, static_cast<std::size_t>(linesAdded), kUnknown);
+        } else if (linesAdded < 0) {
+            const std::ptrdiff_t removed = std::min<std::ptrdiff_t>(-linesAdded, count - line - 1);
+            kinds.erase(kinds.begin() + line + 1, kinds.begin() + line + 1 + removed);
+            levels.erase(levels.begin() + line + 1, levels.begin() + line + 1 + removed);
+        }
+        // The changed lines, and their neighbours whose levels the component
+        // may have touched while splicing its own.
+        const std::ptrdiff_t last = std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(kinds.size()) - 1,
+                                                             line + std::max(linesAdded, 0) + 1);
+        for (std::ptrdiff_t l = std::max<std::ptrdiff_t>(line - 1, 0); l <= last; ++l) {
+            kinds[static_cast<std::size_t>(l)] = kUnknown;
+            levels[static_cast<std::size_t>(l)] = kUnknown;
+        }
+    }
+
+    QPointer<QsciScintillaBase> editor_;
+};
+
+FoldCache& CacheFor(CodeEditor& e) {
+    static FoldCache* cache = new FoldCache;
+    cache->Follow(e.GetEditorHandle());
+    return *cache;
+}
+
+}  // namespace
+
+// Reads in place only the lines that changed since the last update, looking
+// at the blanks at each end, and sets a fold level only where it changes.
 void ComputeFoldLevels() {
     CodeEditor* e = gMainEditor;
-    if (e == nullptr) {
+    if (e == nullptr || e->GetEditorHandle() == nullptr) {
         return;
     }
     const int lines = e->GetLineCount();
     const int length = e->GetLength();
-    const auto* text = reinterpret_cast<const char*>(e->SendDirect(kSciGetCharacterPointer));
-    if (text == nullptr && length > 0) {
-        return;
+    FoldCache& cache = CacheFor(*e);
+    // Without the text-change notifications nothing known can be trusted.
+    if (static_cast<int>(cache.kinds.size()) != lines ||
+        (e->GetModEventMask() & (kModInsertText | kModDeleteText)) != (kModInsertText | kModDeleteText)) {
+        cache.Reset(lines);
     }
-    const std::string_view doc(text == nullptr ? "" : text, static_cast<std::size_t>(length));
-    auto set = [e](int l, int level) {
-        if (e->GetFoldLevel(l) != level) {
-            e->SendDirect(kSciSetFoldLevel, static_cast<std::uintptr_t>(l), level);
-        }
-    };
-    gFoldDepth = 0;
-    int next = 0;
+    const char* text = nullptr;
     for (int line = 0; line < lines; ++line) {
-        const int start = next;
+        auto& kind = cache.kinds[static_cast<std::size_t>(line)];
+        if (kind != kUnknown) {
+            continue;
+        }
+        if (text == nullptr) {
+            text = reinterpret_cast<const char*>(e->SendDirect(kSciGetCharacterPointer));
+            if (text == nullptr) {
+                return;
+            }
+        }
+        const int start = e->PositionFromLine(line);
         const int contentEnd =
             static_cast<int>(e->SendDirect(kSciGetLineEndPosition, static_cast<std::uintptr_t>(line)));
-        next = line + 1 < lines ? e->PositionFromLine(line + 1) : length;
-        const std::string_view content = doc.substr(
-            static_cast<std::size_t>(start), static_cast<std::size_t>(std::max(0, contentEnd - start)));
-        switch (ClassifyLine(content, next > contentEnd)) {
+        const int next = line + 1 < lines ? e->PositionFromLine(line + 1) : length;
+        const std::string_view content(text + start,
+                                       static_cast<std::size_t>(std::max(0, contentEnd - start)));
+        kind = static_cast<int>(ClassifyLine(content, next > contentEnd));
+    }
+    std::vector<int> wanted(static_cast<std::size_t>(lines));
+    gFoldDepth = 0;
+    for (int line = 0; line < lines; ++line) {
+        int& level = wanted[static_cast<std::size_t>(line)];
+        switch (static_cast<BraceLine>(cache.kinds[static_cast<std::size_t>(line)])) {
             case BraceLine::Opens:
                 if (gFoldDepth == 0) {
-                    set(line, kFoldBase | kFoldHeader);
+                    level = kFoldBase | kFoldHeader;
                     gFoldDepth = 1;
                 } else if (gFoldDepth > 0) {
-                    set(line, kFoldBase + gFoldDepth);
+                    level = kFoldBase + gFoldDepth;
                 } else {
-                    set(line - 1, kFoldBase);
-                    set(line, kFoldBase | kFoldHeader);
+                    wanted[static_cast<std::size_t>(line - 1)] = kFoldBase;
+                    level = kFoldBase | kFoldHeader;
                     gFoldDepth = 1;
                 }
                 break;
             case BraceLine::Closes:
-                set(line, kFoldBase + gFoldDepth);
+                level = kFoldBase + gFoldDepth;
                 --gFoldDepth;
                 break;
             case BraceLine::Plain:
-                set(line, kFoldBase + gFoldDepth);
+                level = kFoldBase + gFoldDepth;
                 break;
+        }
+    }
+    for (int line = 0; line < lines; ++line) {
+        int& held = cache.levels[static_cast<std::size_t>(line)];
+        if (held == kUnknown) {
+            held = e->GetFoldLevel(line);
+        }
+        const int level = wanted[static_cast<std::size_t>(line)];
+        if (held != level) {
+            e->SendDirect(kSciSetFoldLevel, static_cast<std::uintptr_t>(line), level);
+            held = level;
         }
     }
 }

@@ -51,6 +51,16 @@ class MainEditorTest : public ZavideEditorTest {
         Settle();
     }
 
+    // The start of the UTF-8 character at or before a position.
+    int CharacterStartOf(int position) {
+        const int length = gMainEditor->GetLength();
+        position = std::min(position, length);
+        while (position > 0 && position < length && (gMainEditor->GetCharAt(position) & 0xC0) == 0x80) {
+            --position;
+        }
+        return position;
+    }
+
     MainWindow* w_ = nullptr;
 };
 
@@ -197,12 +207,16 @@ TEST_F(MainEditorTest, ACharacterWhoseSecondByteIsABraceOpensNoFold) {
 }
 
 // The fold computation as written out line by line: each line converted to
-// GBK, trimmed, its line end removed, then the last and first bytes compared.
+// GBK, trimmed, its line end removed (CR LF, LF or CR), then the last and
+// first bytes compared.
 std::vector<int> ReferenceLevels(CodeEditor& e) {
     std::vector<int> levels(static_cast<std::size_t>(e.GetLineCount()));
     int depth = 0;
     for (int line = 0; line < e.GetLineCount(); ++line) {
-        const Text t = ReplaceMany(RtTrim(Utf8ToGbk(e.GetLine(line))), -1, 1, true, "\r\n", "");
+        Text t = ReplaceMany(RtTrim(Utf8ToGbk(e.GetLine(line))), -1, 1, true, "\r\n", "");
+        if (!t.empty() && (t.back() == '\r' || t.back() == '\n')) {
+            t.pop_back();
+        }
         if (RtRightText(t, 1) == "{") {
             if (depth == 0) {
                 levels[line] = 0x2400;
@@ -241,6 +255,31 @@ TEST_F(MainEditorTest, FoldLevelsAgreeWithTheLineByLineComputation) {
         }
         SetUtf8(text);
         EXPECT_EQ(Levels(), ReferenceLevels(*gMainEditor)) << text;
+    }
+}
+
+TEST_F(MainEditorTest, FoldLevelsStayRightThroughEditsOfSomeLines) {
+    // The update reads again only the lines an edit touched: random inserts
+    // and deletions, line ends among them, each followed by an update.
+    std::mt19937 rng(1506);
+    const char* pieces[] = {"{", "}", " ", "\r\n", "\r\n", "a", "如", "\t", "} else {", "　"};
+    SetUtf8("a {\r\n  b {\r\n  }\r\n}\r\nc\r\n");
+    for (int round = 0; round < 400; ++round) {
+        const int length = gMainEditor->GetLength();
+        const int at = CharacterStartOf(static_cast<int>(rng() % static_cast<unsigned>(length + 1)));
+        if (rng() % 3 == 0 && length > 0) {
+            const int end = std::min(length, CharacterStartOf(at + 1 + static_cast<int>(rng() % 8)));
+            if (end > at) {
+                Editor()->SendScintilla(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(at),
+                                        static_cast<long>(end - at));
+            }
+        } else {
+            Editor()->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(at),
+                                    pieces[rng() % std::size(pieces)]);
+        }
+        OnEditorUpdateUi(0);
+        ASSERT_EQ(Levels(), ReferenceLevels(*gMainEditor)) << "round " << round << "\n"
+                                                           << Utf8Text().toStdString();
     }
 }
 

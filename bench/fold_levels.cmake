@@ -1,0 +1,1 @@
+zav_bench(fold_levels LIBS environment)
