@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -46,6 +47,49 @@ void RtForm::RefreshCache() {
     width_ = frame.width();
     height_ = frame.height();
     state_ = StateOf(this);
+}
+
+bool RtForm::FrameSizeKnown() {
+    if (!frameKnown_ && !FrameExtra(this).isNull()) {
+        frameKnown_ = true;
+    }
+    return frameKnown_;
+}
+
+QRect RtForm::PresentFrame() const {
+    return !frameKnown_ && frameByCode_ ? *frameByCode_ : frameGeometry();
+}
+
+void RtForm::FrameSetByCode(const QRect& frame) {
+    RefreshCache();
+    if (!FrameSizeKnown()) {
+        frameByCode_ = frame;
+        // The window system may carry the change out later.
+        left_ = frame.x();
+        top_ = frame.y();
+        width_ = frame.width();
+        height_ = frame.height();
+    }
+}
+
+void RtForm::ApplyFrameSetByCode() {
+    if (frameKnown_) {
+        return;
+    }
+    const QSize extra = FrameExtra(this);
+    if (extra.isNull()) {
+        return;
+    }
+    frameKnown_ = true;
+    const std::optional<QRect> wanted = frameByCode_;
+    frameByCode_.reset();
+    // The client area took the whole outer size (the frame counted 0 then):
+    // it gets the outer size less the frame, unless the user has resized the
+    // window since. The window manager places the frame where code put it.
+    if (wanted && StateOf(this) == 0 && size() == wanted->size()) {
+        resize(std::max(0, wanted->width() - extra.width()), std::max(0, wanted->height() - extra.height()));
+        RefreshCache();
+    }
 }
 
 void RtForm::Destroy() {
@@ -89,6 +133,7 @@ void RtForm::showEvent(QShowEvent* event) {
 
 void RtForm::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
+    ApplyFrameSetByCode();
     RefreshCache();
     if (created_ && !destroyed_) {
         OnMoved();
@@ -97,6 +142,7 @@ void RtForm::moveEvent(QMoveEvent* event) {
 
 void RtForm::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
+    ApplyFrameSetByCode();
     RefreshCache();
     if (created_ && !destroyed_) {
         OnResized();
@@ -105,7 +151,10 @@ void RtForm::resizeEvent(QResizeEvent* event) {
 
 void RtForm::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange) {
+    if (event->type() == QEvent::ActivationChange) {
+        ApplyFrameSetByCode();
+    }
+    if (event->type() == QEvent::WindowStateChange || event->type() == QEvent::ActivationChange) {
         RefreshCache();
     }
 }
@@ -215,38 +264,69 @@ void Refresh(QWidget* window) {
         f->RefreshCache();
     }
 }
+
+// The outer frame as code last set it (the window system may not have
+// carried a move out yet while the frame's size is not known).
+QRect PresentFrame(const QWidget* window) {
+    if (const RtForm* f = AsForm(window)) {
+        return f->PresentFrame();
+    }
+    return window->frameGeometry();
+}
+
+// Puts the frame's top left corner at p. While the frame's size is not known
+// (0), the window system is told that p is the frame's corner, so that the
+// window manager places its frame there.
+void MoveFrame(QWidget* window, QPoint p) {
+    RtForm* form = dynamic_cast<RtForm*>(window);
+    QRect frame = PresentFrame(window);
+    frame.moveTopLeft(p);
+    if (form && !form->FrameSizeKnown() && window->windowHandle()) {
+        window->windowHandle()->setFramePosition(p);
+    } else {
+        window->move(p);
+    }
+    if (form) {
+        form->FrameSetByCode(frame);
+    }
+}
+
+// Sets the client size for an outer size.
+void ResizeFrame(QWidget* window, QSize outer) {
+    RtForm* form = dynamic_cast<RtForm*>(window);
+    QRect frame = PresentFrame(window);
+    frame.setSize(outer);
+    const QSize extra = FrameExtra(window);
+    window->resize(std::max(0, outer.width() - extra.width()), std::max(0, outer.height() - extra.height()));
+    if (form) {
+        form->FrameSetByCode(frame);
+    }
+}
+
 }  // namespace
 
 void RtSetWindowLeft(QWidget* window, int left) {
-    if (!window) {
-        return;
+    if (window) {
+        MoveFrame(window, QPoint(left, PresentFrame(window).y()));
     }
-    window->move(left, window->frameGeometry().y());
-    Refresh(window);
 }
 
 void RtSetWindowTop(QWidget* window, int top) {
-    if (!window) {
-        return;
+    if (window) {
+        MoveFrame(window, QPoint(PresentFrame(window).x(), top));
     }
-    window->move(window->frameGeometry().x(), top);
-    Refresh(window);
 }
 
 void RtSetWindowWidth(QWidget* window, int width) {
-    if (!window) {
-        return;
+    if (window) {
+        ResizeFrame(window, QSize(width, PresentFrame(window).height()));
     }
-    window->resize(std::max(0, width - FrameExtra(window).width()), window->height());
-    Refresh(window);
 }
 
 void RtSetWindowHeight(QWidget* window, int height) {
-    if (!window) {
-        return;
+    if (window) {
+        ResizeFrame(window, QSize(PresentFrame(window).width(), height));
     }
-    window->resize(window->width(), std::max(0, height - FrameExtra(window).height()));
-    Refresh(window);
 }
 
 void RtSetWindowState(QWidget* window, int state) {
@@ -310,13 +390,12 @@ void RtKeepWindowOnScreen(QWidget* window) {
     if (!window || !screen) {
         return;
     }
-    const QRect frame = window->frameGeometry();
+    const QRect frame = PresentFrame(window);
     if (RtFrameIsVisible(frame.x(), frame.y(), frame.width(), frame.height())) {
         return;
     }
     const QRect area = screen->availableGeometry();
     const int left = area.x() + std::max(0, (area.width() - frame.width()) / 2);
     const int top = area.y() + std::max(0, (area.height() - frame.height()) / 2);
-    window->move(left, top);
-    Refresh(window);
+    MoveFrame(window, QPoint(left, top));
 }

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 class RtForm : public QMainWindow {
   public:
@@ -49,6 +50,15 @@ class RtForm : public QMainWindow {
     int CachedState() const { return state_; }
     // Takes the frame's values again (after a change made by code).
     void RefreshCache();
+    // Told by the geometry setters. While the window manager has not yet
+    // given the frame's size (it adds the frame once the window is shown),
+    // the outer frame set by code is kept, and the client area is fitted to
+    // it once that size is known.
+    void FrameSetByCode(const QRect& frame);
+    // The outer frame, or while its size is not known, as code last set it.
+    QRect PresentFrame() const;
+    // True once the window manager has told the frame's size.
+    bool FrameSizeKnown();
     // True once the window has been destroyed by close or RtCloseWindow.
     bool IsDestroyed() const { return destroyed_; }
     // Runs the destroyed event once and deletes the window later.
@@ -64,7 +74,11 @@ class RtForm : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    void ApplyFrameSetByCode();
+
     bool created_ = false;
+    bool frameKnown_ = false;
+    std::optional<QRect> frameByCode_;
     bool hasDesignFrame_ = false;
     QRect designFrame_;
     bool destroyed_ = false;
