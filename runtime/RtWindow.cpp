@@ -73,7 +73,7 @@ void RtForm::FrameSetByCode(const QRect& frame) {
 }
 
 void RtForm::ApplyFrameSetByCode() {
-    if (frameKnown_) {
+    if (frameKnown_ && !frameByCode_) {
         return;
     }
     const QSize extra = FrameExtra(this);
@@ -81,14 +81,25 @@ void RtForm::ApplyFrameSetByCode() {
         return;
     }
     frameKnown_ = true;
-    const std::optional<QRect> wanted = frameByCode_;
-    frameByCode_.reset();
+    if (!frameByCode_) {
+        return;
+    }
+    if (StateOf(this) != 0) {
+        // Maximised or minimised: the window manager gives the normal size
+        // back later, as the client size code set then.
+        restoreOutstanding_ = true;
+        return;
+    }
     // The client area took the whole outer size (the frame counted 0 then):
     // it gets the outer size less the frame, unless the user has resized the
     // window since. The window manager places the frame where code put it.
-    if (wanted && StateOf(this) == 0 && size() == wanted->size()) {
-        resize(std::max(0, wanted->width() - extra.width()), std::max(0, wanted->height() - extra.height()));
+    const QSize wanted = frameByCode_->size();
+    if (size() == wanted) {
+        resize(std::max(0, wanted.width() - extra.width()), std::max(0, wanted.height() - extra.height()));
+        frameByCode_.reset();
         RefreshCache();
+    } else if (!restoreOutstanding_) {
+        frameByCode_.reset();
     }
 }
 
@@ -151,7 +162,7 @@ void RtForm::resizeEvent(QResizeEvent* event) {
 
 void RtForm::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange) {
+    if (event->type() == QEvent::ActivationChange || event->type() == QEvent::WindowStateChange) {
         ApplyFrameSetByCode();
     }
     if (event->type() == QEvent::WindowStateChange || event->type() == QEvent::ActivationChange) {

@@ -78,6 +78,7 @@ class RtForm : public QMainWindow {
 
     bool created_ = false;
     bool frameKnown_ = false;
+    bool restoreOutstanding_ = false;
     std::optional<QRect> frameByCode_;
     bool hasDesignFrame_ = false;
     QRect designFrame_;

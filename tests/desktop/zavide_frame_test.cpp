@@ -67,6 +67,27 @@ TEST_F(EnvironmentTest, StoredFrameIsTheFrameAtEveryStart) {
     }
 }
 
+TEST_F(EnvironmentTest, StartedMaximisedComesBackToTheStoredFrame) {
+    const Text& s = GBK("窗口配置");
+    RtIniWrite(SettingsFile(), s, "h", "600");
+    RtIniWrite(SettingsFile(), s, "y", "900");
+    RtIniWrite(SettingsFile(), s, "d", "130");
+    RtIniWrite(SettingsFile(), s, "z", "159");
+    RtIniWrite(SettingsFile(), s, "wz", "3");
+    RtIniWrite(SettingsFile(), GBK("例程提示"), GBK("是否启动"), GBK("假"));
+    MainWindow* w = StartEnvironment();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->frameGeometry() != w->geometry(); }, 10000));
+    EXPECT_EQ(RtWindowState(w), 3);
+    RtSetWindowState(w, 0);
+    EXPECT_TRUE(WaitForFrame(w, QRect(159, 130, 900, 600)))
+        << w->frameGeometry().x() << "," << w->frameGeometry().y() << " " << w->frameGeometry().width() << "x"
+        << w->frameGeometry().height();
+    WaitForWorkers();
+    EXPECT_EQ(Entry(SettingsFile(), "h"), "600");
+    EXPECT_EQ(Entry(SettingsFile(), "y"), "900");
+}
+
 }  // namespace
 
 // The window manager runs beside the tests (started here, on the X server
