@@ -4,6 +4,7 @@
 #include "Encoding.h"
 #include "GbkLiteral.h"
 #include "RtFiles.h"
+#include "TextUtil.h"
 
 #include <algorithm>
 #include <cstring>
@@ -49,7 +50,9 @@ void OpenPhpFile(BuildHost& host, bool utf8) {
         return;
     }
     const Text text = utf8 ? Utf8ToGbk(bytes) : RtToText(bytes);
-    host.SetEditorText(ReverseTranslate(text));
+    // The editor's lines end in CR LF, which the translator splits at; a file
+    // from elsewhere may end them in LF alone.
+    host.SetEditorText(ToCrLfLineEnds(ReverseTranslate(text)));
 }
 
 }  // namespace

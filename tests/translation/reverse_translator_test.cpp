@@ -157,6 +157,16 @@ TEST_F(OpenPhpFileTest, Utf8FileIsConvertedBeforeTheNamesAreExchanged) {
     EXPECT_NE(host_.editorTexts[1], host_.editorTexts[0]);
 }
 
+TEST_F(OpenPhpFileTest, LinesEndInCrLfInTheEditor) {
+    const std::string lines = "<?php\necho strlen('ab')\r$a = 1\r\n?>\n";
+    const Text expected = G("<?php\r\necho 长度('ab')\r\n$a = 一\r\n?>\r\n");
+    Answer(Write("g.php", lines));
+    OpenPhpFileGbk(host_);
+    Answer(folder_ + "g.php");
+    OpenPhpFileUtf8(host_);
+    EXPECT_EQ(host_.editorTexts, (std::vector<Text>{expected, expected}));
+}
+
 TEST_F(OpenPhpFileTest, CancelledOrEmptyChoiceLeavesTheEditor) {
     OpenPhpFileGbk(host_);  // cancelled
     host_.dialogAnswers.emplace_back(true, "");
