@@ -134,9 +134,12 @@ bool DelayPumping(long long amount, int unit, const std::function<void()>& pump)
     static constexpr long long kFactors[] = {1, 1000, 60000, 3600000};
     if (unit < 0 || unit > 3)
         return false;
-    const long long limit = std::chrono::milliseconds::max().count() / kFactors[unit] / 2;
-    const long long milliseconds = std::clamp(amount, 0LL, limit) * kFactors[unit];
     using Clock = std::chrono::steady_clock;
+    // The clock counts finer than milliseconds: longer waits than a quarter
+    // of its range (decades) are cut to that, so that the end stays in range.
+    const long long longest =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::duration::max()).count() / 4;
+    const long long milliseconds = std::clamp(amount, 0LL, longest / kFactors[unit]) * kFactors[unit];
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
         if (pump)

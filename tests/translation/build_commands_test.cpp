@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <chrono>
 #include <filesystem>
+#include <limits>
 
 using build_test::FakeHost;
 using translator_test::G;
@@ -344,6 +345,19 @@ TEST(BuildHelpers, DelayPumpingHandlesMessagesUntilTheTimeHasPassed) {
     EXPECT_EQ(pumped, 0);
     EXPECT_TRUE(DelayPumping(-5, 3, [&] { ++pumped; }));
     EXPECT_TRUE(DelayPumping(0, 1, nullptr));
+}
+
+TEST(BuildHelpers, DelayPumpingWaitsOnForTheLongestAmounts) {
+    // The pump ends the wait by throwing; a wait that returns at once has
+    // lost its time in the arithmetic.
+    for (int unit = 0; unit <= 3; ++unit) {
+        int pumped = 0;
+        const auto pump = [&] {
+            if (++pumped == 3)
+                throw unit;
+        };
+        EXPECT_THROW(DelayPumping(std::numeric_limits<long long>::max(), unit, pump), int) << unit;
+    }
 }
 
 }  // namespace
