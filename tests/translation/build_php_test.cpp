@@ -13,6 +13,7 @@
 #include "GbkLiteral.h"
 #include "NameMatcher.h"
 #include "RtFiles.h"
+#include "TextUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,10 @@ namespace fs = std::filesystem;
 
 const fs::path kSamples = fs::path(ZAV_TEST_DATA) / "php";
 const fs::path kGolden = fs::path(ZAV_TEST_DATA) / ".." / "golden";
+// The shipped example projects as readable sources, and what those that need
+// no database server print.
+const fs::path kExamples = fs::path(ZAV_TEST_DATA) / ".." / ".." / ".." / "data" / "examples";
+const fs::path kExampleOutputs = fs::path(ZAV_TEST_DATA) / ".." / ".." / "environment" / "data" / "examples";
 
 class BuildPhp : public ::testing::Test {
   protected:
@@ -55,19 +60,33 @@ class BuildPhp : public ::testing::Test {
 };
 
 TEST_F(BuildPhp, ACompiledSampleRunsToItsExpectedOutput) {
+    // Samples of the translator's tests, and the shipped examples that need
+    // no database server.
+    std::vector<std::pair<fs::path, fs::path>> programs;
     for (const char* name : {"hello", "comments", "json"}) {
+        programs.emplace_back(kSamples / (std::string(name) + ".zh"),
+                              kSamples / (std::string(name) + ".out"));
+    }
+    for (const auto& entry : fs::directory_iterator(kExamples)) {
+        const fs::path expected = kExampleOutputs / entry.path().filename().replace_extension(".out");
+        if (fs::exists(expected))
+            programs.emplace_back(entry.path(), expected);
+    }
+    ASSERT_GE(programs.size(), 6u);
+    int count = 0;
+    for (const auto& [source, expected] : programs) {
         FakeHost host;
-        host.editorText = ReadAll(kSamples / (std::string(name) + ".zh"));
+        host.editorText = ToCrLfLineEnds(ReadAll(source));  // as the editor holds it
         host.encoding = OutputEncoding::Utf8;
-        const Text file = out_ + name + ".php";
+        const Text file = out_ + std::to_string(++count) + ".php";
         host.dialogAnswers.emplace_back(true, file);
         CompileToFile(host);
         ASSERT_FALSE(host.output.empty());
-        ASSERT_EQ(host.output.back(), G("编译文件成功...文件：.") + file + "\r\n");
+        ASSERT_EQ(host.output.back(), G("编译文件成功...文件：.") + file + "\r\n") << source;
         int status = 0;
         const std::string output = RunCommand("php " + Quoted(file) + " 2>&1", status);
         EXPECT_EQ(status, 0) << output;
-        EXPECT_EQ(output, ReadAll(kSamples / (std::string(name) + ".out"))) << name;
+        EXPECT_EQ(output, ReadAll(expected)) << source;
     }
 }
 
@@ -188,7 +207,7 @@ TextArray Lacking(const TextArray& before, const TextArray& after) {
 
 TEST_F(BuildPhp, SamplesComeBackFromPhpWithTheirCommandNames) {
     std::vector<fs::path> samples;
-    for (const fs::path& folder : {kSamples, kGolden}) {
+    for (const fs::path& folder : {kSamples, kGolden, kExamples}) {
         for (const auto& entry : fs::directory_iterator(folder)) {
             if (entry.path().extension() == ".zh")
                 samples.push_back(entry.path());
@@ -197,7 +216,7 @@ TEST_F(BuildPhp, SamplesComeBackFromPhpWithTheirCommandNames) {
     ASSERT_GE(samples.size(), 4u);
     size_t words = 0;
     for (const fs::path& sample : samples) {
-        const std::string source = ReadAll(sample);
+        const std::string source = ToCrLfLineEnds(ReadAll(sample));
         const Text back = ReverseTranslate(TranslateToPhp(source, OutputEncoding::Gbk).php);
         // Every command name comes back in its order; the PHP may give more
         // (an English variable name such as $count, the include of an SDK).
