@@ -2,7 +2,9 @@
 // 窗口_主, with the dialog hook answering the file dialog: the output pane,
 // the files and SDK folders written, the site settings, the browser address,
 // and the main editor after opening a PHP file.
-#include "EnvironmentFixture.h"
+#include "ZavideEditorFixture.h"
+
+#include "PhpRunner.h"
 
 #include "CodeEditor.h"
 #include "Encoding.h"
@@ -217,6 +219,8 @@ TEST_F(BuildMenuTest, DebugRunWithoutADomainWritesNothing) {
     EXPECT_TRUE(RtTestOpenedUrls().empty());
     EXPECT_TRUE(RtEditContent(w->ui.编辑框_输出).empty());
     EXPECT_FALSE(RtFileExists(ProgramFolder() + "/demo.php"));
+    EXPECT_TRUE(RtWindowExists(SiteSettingsWindowClass()));
+    RtCloseWindow(SiteSettingsWindowClass());
 }
 
 TEST_F(BuildMenuTest, OpenPhpFileGbkPutsTheReverseTranslationIntoTheEditor) {
@@ -254,6 +258,54 @@ TEST_F(BuildMenuTest, AnUnreadablePhpFileKeepsTheEditor) {
     const auto boxes = Logged(RtDialogKind::MessageBox);
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back().text, GBK("无法读取PHP文件：") + missing);
+}
+
+// The whole way with the keyboard: a program typed into the editor, compiled
+// with F7 into a file that php runs, and PHP files opened back, one of them
+// with LF line ends, that compile again.
+TEST_F(ZavideEditorTest, ATypedProgramCompiledWithF7RunsAndItsPhpOpensBack) {
+    if (!php_runner::HavePhp())
+        GTEST_SKIP() << "php is not installed (Debian package php-cli)";
+    MainWindow* w = StartEditor();
+    ASSERT_NE(w, nullptr);
+    w->ui.actionOutputUtf8->trigger();
+    Type("<?php");
+    Press(Editor(), Qt::Key_Return);
+    Type("输出 到大写(\"abc\"), 取文本长度(\"你好\")");
+    Press(Editor(), Qt::Key_Return);
+    Type("?>");
+    ASSERT_EQ(Utf8Text().toStdString(), "<?php\r\n输出 到大写(\"abc\"), 取文本长度(\"你好\")\r\n?>");
+
+    const std::string out = ProgramFolder() + "/out/";
+    QDir().mkpath(QString::fromStdString(out));
+    auto compile = [&](const std::string& name) {
+        RtEditSetContent(w->ui.编辑框_输出, "");
+        RtTestAnswerFileDialog(true, out + name);
+        QTest::keyClick(Editor(), Qt::Key_F7);
+        Settle();
+        int status = 0;
+        const std::string printed =
+            php_runner::RunCommand("php " + php_runner::Quoted(out + name) + " 2>&1", status);
+        EXPECT_EQ(status, 0) << printed;
+        EXPECT_NE(RtEditContent(w->ui.编辑框_输出).find(GBK("编译文件成功...文件：.") + out + name),
+                  Text::npos);
+        return printed;
+    };
+    EXPECT_EQ(compile("typed.php"), "ABC6");
+
+    // Back from the file just written (UTF-8), the save question declined.
+    RtTestAnswerMessageBox(kRtIdCancel);
+    RtTestAnswerFileDialog(true, out + "typed.php");
+    w->ui.actionOpenPhpUtf8->trigger();
+    EXPECT_EQ(Utf8Text().toStdString(), "<?php\r\n输出 到大写(\"abc\"), 取文本长度(\"你好\");\r\n?>");
+
+    // A GBK file from elsewhere, its lines ended in LF, without statement ends.
+    ASSERT_TRUE(RtWriteFile(out + "lf.php", GBK("<?php\n$a = strtoupper(\"abc\")\necho $a . \"中\"\n?>\n")));
+    RtTestAnswerMessageBox(kRtIdCancel);
+    RtTestAnswerFileDialog(true, out + "lf.php");
+    w->ui.actionOpenPhpGbk->trigger();
+    EXPECT_EQ(Utf8Text().toStdString(), "<?php\r\n$a = 到大写(\"abc\")\r\n输出 $a . \"中\"\r\n?>\r\n");
+    EXPECT_EQ(compile("again.php"), "ABC中");
 }
 
 }  // namespace
