@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -237,8 +238,16 @@ TEST_F(Zavpack, MissingTableOrUnwritableOutputNamesTheReason) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, folder + ": cannot be written: " + std::strerror(EISDIR) + "\n");
     EXPECT_TRUE(fs::is_directory(folder));
+
+    // A pipe stays a pipe (a device alike, such as /dev/null).
+    const std::string pipe = (dir_ / "pipe.zvl").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    run = Pack(table, pipe);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, pipe + ": cannot be written: not a regular file\n");
+    EXPECT_TRUE(fs::is_fifo(pipe));
     // Nothing is left beside the targets.
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 2);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 3);
 }
 
 // A folder, an endless device and an oversized file are refused with the

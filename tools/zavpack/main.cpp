@@ -76,6 +76,13 @@ bool ReadTable(const std::string& path, std::string& content, std::string& probl
 // Writes the bytes beside path and renames them into its place; false with
 // the system's reason, leaving any old file as it was.
 bool WriteOutput(const std::string& path, const Bytes& bytes, std::string& problem) {
+    // A device or a pipe is never replaced by a file (as root the rename
+    // would put one in the place of /dev/null).
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        problem = "not a regular file";
+        return false;
+    }
     const std::string temporary = path + ".tmp" + std::to_string(getpid());
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
