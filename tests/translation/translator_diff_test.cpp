@@ -63,6 +63,8 @@ const std::vector<std::string> kPieces = {
     "\"a\\\"//b\"",
     "'c\\'，d'",
     "\"“，”\"",
+    "乗",  // GBK 0x81 0x5C: its trail byte is no backslash
+    "\"乗\"",
     "\r\n{",
     "\r\n  {",
     "'/*'",
