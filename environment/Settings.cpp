@@ -27,8 +27,16 @@ const Text& Yes() {
 // save on a worker never reads a window that is being destroyed.
 bool gWindowGone = false;
 
+// Only while the main window is there: a save on a worker may hand this over
+// just before the main window goes.
 void OpenExamplesWindowOnUiThread() {
-    RtRunOnUiThread([] { RtLoadWindow(ExamplesWindowClass(), MainWindowForm(), false); }, false);
+    RtRunOnUiThread(
+        [] {
+            if (MainWindow* w = MainWindowForm(); w && !w->IsDestroyed()) {
+                RtLoadWindow(ExamplesWindowClass(), w, false);
+            }
+        },
+        false);
 }
 
 }  // namespace
@@ -97,8 +105,13 @@ void SaveWindowConfig() {
     if (gSettingsFilePath.empty()) {
         return;
     }
+    // gWindowGone first: once it is set the window may be going, and a worker
+    // must not even read the pointer to it.
+    if (gWindowGone) {
+        return;
+    }
     const MainWindow* w = MainWindowForm();
-    if (!w || gWindowGone) {
+    if (!w) {
         return;
     }
     const int state = RtWindowState(w);

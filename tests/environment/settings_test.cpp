@@ -144,4 +144,18 @@ TEST_F(EnvironmentTest, SavesFromTwoThreadsNeverMixTheirEntries) {
     EXPECT_EQ(mixed, 0);
 }
 
+// A save on a worker that hands the examples window over just before the main
+// window goes: no examples window without its main window.
+TEST_F(EnvironmentTest, AWorkerSaveOpensNoExamplesWindowAfterTheMainWindowWent) {
+    WriteWindowEntries(SettingsFile(), "500", "600", "40", "30", "0");
+    StartEnvironment();
+    RtIniWrite(SettingsFile(), GBK("例程提示"), GBK("是否启动"), "");
+    std::thread worker([] { SaveWindowConfig(); });
+    worker.join();
+    EXPECT_EQ(RtIniRead(SettingsFile(), GBK("例程提示"), GBK("是否启动")), GBK("真"));
+    RtCloseWindow(MainWindowClass());
+    QApplication::processEvents();
+    EXPECT_FALSE(RtWindowExists(ExamplesWindowClass()));
+}
+
 }  // namespace
