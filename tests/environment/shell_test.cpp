@@ -4,6 +4,7 @@
 
 #include "CodeEditor.h"
 #include "GbkLiteral.h"
+#include "KeyboardHook.h"
 #include "RtControls.h"
 #include "RtIni.h"
 #include "RtMenu.h"
@@ -163,6 +164,43 @@ TEST_F(EnvironmentTest, TwoTicksStartOneTranslation) {
     w->时钟2.Tick();
     EXPECT_LE(RtRunningThreads(), 1);
     WaitForPreview();
+}
+
+// Both ends ask the save question once; only the close box removes the
+// keyboard hook (退出 leaves it to the end of the process).
+TEST_F(EnvironmentTest, CloseBoxAndExitAskToSaveOnce) {
+    for (const bool closeBox : {true, false}) {
+        SCOPED_TRACE(closeBox ? "close box" : "exit item");
+        RtIniWrite(SettingsFile(), GBK("例程提示"), GBK("是否启动"), GBK("假"));
+        MainWindow* w = StartEnvironment();
+        ASSERT_NE(w, nullptr);
+        gMainEditor->SetText(GBK("输出 1\r\n"));
+        ASSERT_NE(gKeyboardHook, 0);
+        RtTestClearDialogs();
+        RtTestAnswerMessageBox(kRtIdCancel);  // go on without saving
+        if (closeBox) {
+            EXPECT_TRUE(w->close());
+        } else {
+            w->ui.actionExit->trigger();
+        }
+        QApplication::processEvents();
+        int questions = 0;
+        for (const auto& box : RtTestDialogLog()) {
+            questions += box.text == GBK("是否保存文件-以便下次开发？") ? 1 : 0;
+        }
+        EXPECT_EQ(questions, 1);
+        if (closeBox) {
+            EXPECT_FALSE(RtWindowExists(MainWindowClass()));
+            EXPECT_EQ(gKeyboardHook, 0);
+            EXPECT_TRUE(endCodes_.empty());
+        } else {
+            EXPECT_TRUE(RtWindowExists(MainWindowClass()));
+            EXPECT_NE(gKeyboardHook, 0);
+            EXPECT_EQ(endCodes_, std::vector<int>{0});
+        }
+        CloseEnvironment();
+        endCodes_.clear();
+    }
 }
 
 }  // namespace
