@@ -202,6 +202,13 @@ Text RtIniRead(std::string_view file, std::string_view section, std::string_view
 
 bool RtIniWrite(std::string_view file, std::string_view section, std::string_view key,
                 std::string_view value) {
+    // One entry is one line: a line break would make lines (even sections)
+    // of its own.
+    for (std::string_view part : {section, key, value}) {
+        if (part.find_first_of("\r\n") != std::string_view::npos) {
+            return false;
+        }
+    }
     std::lock_guard<std::mutex> lock(gIniMutex);
     if (RtFileExists(file) && !RtIsFolder(file)) {
         // A file we cannot read is not overwritten with a file of one entry.

@@ -20,7 +20,8 @@
 
 Text RtIniRead(std::string_view file, std::string_view section, std::string_view key,
                std::string_view defaultValue = {});
-// False when the file cannot be written (nothing changed then).
+// False when the file cannot be written, or when the section, key or value
+// holds a line break (nothing changed then).
 bool RtIniWrite(std::string_view file, std::string_view section, std::string_view key,
                 std::string_view value);
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -131,6 +132,20 @@ TEST_F(IniFileTest, WritesFromTwoThreadsLoseNothing) {
         EXPECT_EQ(RtIniRead(file_, "a", "k" + std::to_string(i)), std::to_string(i));
         EXPECT_EQ(RtIniRead(file_, "b", "k" + std::to_string(i)), std::to_string(i));
     }
+}
+
+TEST_F(IniFileTest, ALineBreakInAnEntryIsRefusedAndChangesNothing) {
+    ASSERT_TRUE(RtIniWrite(file_, "s", "k", "v"));
+    const Bytes before = RtReadFile(file_);
+    for (const auto& [section, key, value] :
+         {std::tuple<std::string, std::string, std::string>{"s", "k", "x\r\n[t]\r\nh=1"},
+          {"s", "k", "x\ny"},
+          {"s", "k\r", "v"},
+          {"s\nt", "k", "v"}}) {
+        EXPECT_FALSE(RtIniWrite(file_, section, key, value)) << value;
+    }
+    EXPECT_EQ(RtReadFile(file_), before);
+    EXPECT_EQ(RtIniRead(file_, "t", "h", "none"), "none");
 }
 
 }  // namespace
