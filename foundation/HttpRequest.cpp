@@ -187,7 +187,11 @@ bool ParseUrl(std::string_view url, ParsedUrl& parsed) {
     if (!host || host.get()[0] == '\0')
         return false;
     parsed.host = host.get();
-    return true;
+    // A name and password written into the address are not credentials: only
+    // the user-name and password arguments are, and only over TLS.
+    return curl_url_set(parsed.handle.get(), CURLUPART_USER, nullptr, 0) == CURLUE_OK &&
+           curl_url_set(parsed.handle.get(), CURLUPART_PASSWORD, nullptr, 0) == CURLUE_OK &&
+           curl_url_set(parsed.handle.get(), CURLUPART_OPTIONS, nullptr, 0) == CURLUE_OK;
 }
 
 // What the callbacks see of one transfer.

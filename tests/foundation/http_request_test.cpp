@@ -435,6 +435,16 @@ INSTANTIATE_TEST_SUITE_P(
                                 "710 设置协议头失败!"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
+TEST_F(HttpRequestTest, NameAndPasswordInAddressAreNotSent) {
+    const std::string userinfo = "user:secret@127.0.0.1:";
+    EXPECT_EQ(HttpRequest("http://" + userinfo + std::to_string(plain_.Port()) + "/auth"), "");
+    EXPECT_EQ(OnlyRequest(plain_).CountHeader("Authorization"), 0);
+    EXPECT_EQ(HttpRequest("https://" + userinfo + std::to_string(tls_.Port()) + "/auth"), "");
+    EXPECT_EQ(OnlyRequest(tls_).CountHeader("Authorization"), 0);
+    EXPECT_TRUE(RtHttpGet("http://" + userinfo + std::to_string(plain_.Port()) + "/auth").empty());
+    EXPECT_EQ(plain_.Requests().at(1).CountHeader("Authorization"), 0);
+}
+
 TEST_F(HttpRequestTest, CredentialsNotForwardedToAnotherHost) {
     // The same server under another name: the certificate covers both.
     Text target = "https://localhost:" + std::to_string(tls_.Port()) + "/auth";
