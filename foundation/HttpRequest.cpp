@@ -216,9 +216,9 @@ bool StartsWithName(std::string_view line, std::string_view name) {
     return line.size() >= name.size() && RtCompareText(line.substr(0, name.size()), name, false) == 0;
 }
 
+// curl follows every 3xx answer that names a Location.
 bool IsFollowedRedirect(const Transfer& t) {
-    return t.follow && t.hasLocation &&
-           (t.code == 301 || t.code == 302 || t.code == 303 || t.code == 307 || t.code == 308);
+    return t.follow && t.hasLocation && t.code >= 300 && t.code <= 399;
 }
 
 // Sets memory aside for an announced body. Large bodies ask for huge pages:
@@ -246,7 +246,8 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
             t.code = RtToInt(line.substr(blank + 1, 3));
         t.contentLength = 0;
     } else if (StartsWithName(line, "location:")) {
-        t.hasLocation = true;
+        // curl ignores a Location without an address.
+        t.hasLocation = !RtTrim(RtReplaceText(line.substr(9), "\r\n", "")).empty();
     } else if (StartsWithName(line, "content-length:")) {
         t.contentLength = std::strtoull(Text(line.substr(15)).c_str(), nullptr, 10);
     }

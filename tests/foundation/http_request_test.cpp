@@ -358,6 +358,26 @@ TEST_F(HttpRequestTest, NothingListeningIs711) {
     EXPECT_EQ(status, GBK("711 发送请求失败!"));
 }
 
+// Every 3xx answer with a Location is followed; a hop that cannot connect
+// failed before its request went out.
+TEST_F(HttpRequestTest, FollowedRedirectToNothingListeningIs711) {
+    int port;
+    {
+        Server gone(Route);
+        port = gone.Port();
+    }
+    for (const char* code : {"300 Multiple Choices", "302 Found", "305 Use Proxy"}) {
+        Server redirector([&](const Request&, Connection& c) {
+            c.Respond(code, "Location: http://127.0.0.1:" + std::to_string(port) + "/\r\n", "");
+        });
+        Text status;
+        HttpRequestArgs args;
+        args.status = &status;
+        EXPECT_EQ(HttpRequest(redirector.Url("/"), args), "");
+        EXPECT_EQ(status, GBK("711 发送请求失败!")) << code;
+    }
+}
+
 TEST_F(HttpRequestTest, HttpsWithTrustedCertificate) {
     Text status;
     HttpRequestArgs args;
