@@ -6,6 +6,7 @@
 #include "HttpRequest.h"
 #include "RtDialogs.h"
 #include "RtFiles.h"
+#include "RtProgram.h"
 #include "SiteSettings.h"
 #include "TextUtil.h"
 
@@ -76,8 +77,8 @@ bool IsTrustedDownloadAddress(std::string_view address, std::string_view siteUrl
     // Written out as "https://": URL parsers that repair "https:/host" would
     // otherwise pass an address the browser may read another way.
     const bool written = address.size() > 8 && RtToLower(address.substr(0, 8)) == "https://";
-    return written && HttpAddressParts(address, scheme, host) && HttpAddressParts(siteUrl, siteScheme, siteHost) &&
-           scheme == "https" && host == siteHost;
+    return written && HttpAddressParts(address, scheme, host) &&
+           HttpAddressParts(siteUrl, siteScheme, siteHost) && scheme == "https" && host == siteHost;
 }
 
 void UpdateCheck(const UpdateSyncHost& host, const UpdateSyncSettings& settings) {
@@ -90,6 +91,8 @@ void UpdateCheck(const UpdateSyncHost& host, const UpdateSyncSettings& settings)
         return;
     }
     const VersionInfo info = ReadVersionFile(HttpRequest(settings.siteUrl + "/zavsoft/bb.txt"));
+    if (RtEndRequested())
+        return;
     if (info.latest.empty()) {
         Message(host, GBK("未检测到官方的最新版本！"), GBK("提示"));
         return;
@@ -123,12 +126,18 @@ void DataSync(const UpdateSyncHost& host, const UpdateSyncSettings& settings) {
         Message(host, GBK("本版本未设置官方数据的公钥，不能同步数据。"), GBK("提示"));
         return;
     }
+    // A program that is ending installs nothing and shows nothing: its window
+    // may be gone, and a restart would start what the user just closed.
     const Bytes archive = RtHttpGet(settings.siteUrl + "/zavsoft/data.zip", settings.limits.maxTotalBytes);
+    if (RtEndRequested())
+        return;
     if (archive.empty()) {
         ReportSyncFailure(host, GBK("官方数据包未上传同步失败！\r\n"));
         return;
     }
     const Bytes signature = RtHttpGet(settings.siteUrl + "/zavsoft/data.zip.sig", kMaxSignatureBytes);
+    if (RtEndRequested())
+        return;
     if (!VerifyDataSignature(archive, signature, publicKey)) {
         ReportSyncFailure(host, GBK("官方数据包签名无效，同步失败！\r\n"));
         return;

@@ -5,7 +5,9 @@
 // touch the window only through the host's operations, and every one of
 // those runs on the user-interface thread (through host.runOnUiThread, which
 // waits for it). At most one DataSync runs at a time; another one started
-// meanwhile returns at once. UpdateCheck keeps no state.
+// meanwhile returns at once. UpdateCheck keeps no state. Once the program
+// starts to end (RtEndRequested), both stop their download and return
+// without installing, showing or asking anything.
 //
 // Security: the site is https only and its certificate is verified; the data
 // archive must carry a valid Ed25519 signature by the build's key before it

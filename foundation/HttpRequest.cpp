@@ -6,6 +6,7 @@
 #include "RegexSearch.h"
 #include "RtCodeSet.h"
 #include "RtMessageLoop.h"
+#include "RtProgram.h"
 #include "TextUtil.h"
 
 #include <curl/curl.h>
@@ -49,6 +50,8 @@
 //   713  the answer head arrived and the body did not arrive whole
 //        (CURLE_PARTIAL_FILE, CURLE_RECV_ERROR, CURLE_ABORTED_BY_CALLBACK
 //        from the time-out, CURLE_WRITE_ERROR, ...)
+// A transfer still running when the program starts to end is aborted
+// (CURLE_ABORTED_BY_CALLBACK) and numbered by its phase as above.
 // There is no 706.
 
 namespace {
@@ -311,6 +314,9 @@ bool SetCommonOptions(CURL* h, Transfer& t, const std::string& trustedPem) {
 // Bytes moved so far and when they last moved: sending and receiving may
 // stand still for at most the phase time-out.
 int OnProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+    // A program that is ending does not wait for the network.
+    if (RtEndRequested())
+        return 1;
     auto& t = *static_cast<Transfer*>(user);
     const auto now = std::chrono::steady_clock::now();
     const curl_off_t moved = downloaded + uploaded;

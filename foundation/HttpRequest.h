@@ -14,7 +14,8 @@
 //
 // Each call uses its own transfer handle and keeps nothing, so any thread may
 // call at any time; the call blocks its thread for the whole exchange, each
-// phase bounded by the time-out.
+// phase bounded by the time-out. Once the program starts to end
+// (RtEndRequested), a transfer in progress fails at once.
 #pragma once
 
 #include "RtText.h"

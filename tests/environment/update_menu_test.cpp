@@ -95,7 +95,9 @@ TEST_F(EnvironmentTest, SynchronisationReportsInOutputPaneAndRestarts) {
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(installed)), std::istreambuf_iterator<char>()),
               "example");
 
-    // A failure brings the output page to the front.
+    // A failure brings the output page to the front (in a program that is
+    // not ending).
+    RtTestResetProgram();
     settings.publicKeyHex = DataKeyToHex(DataPublicKeyOf(Bytes(32, 4)));
     RtStartThread([settings] { DataSync(MainWindowUpdateHost(), settings); });
     WaitForWorkers();

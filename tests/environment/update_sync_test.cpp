@@ -8,6 +8,7 @@
 #include "LocalServer.h"
 #include "RtCodeSet.h"
 #include "RtDialogs.h"
+#include "RtProgram.h"
 #include "UpdateSync.h"
 #include "ZipMaker.h"
 
@@ -165,16 +166,18 @@ struct Site {
     bool cutArchive = false;  // announce the whole archive, send half, hang up
     std::string signature;
     bool hasSignature = true;
-    // While set, the archive's answer waits (to hold a synchronisation).
+    // While set, the answers of the version file and the archive wait (to
+    // hold a command), for at most 10 seconds.
     bool holdArchive = false;
     std::condition_variable released;
 
     void Serve(const Request& r, Connection& c) {
         std::unique_lock lock(mutex);
         if (r.target == "/zavsoft/bb.txt" && hasVersionFile) {
+            released.wait_for(lock, std::chrono::seconds(10), [&] { return !holdArchive; });
             c.Respond("200 OK", "", versionFile);
         } else if (r.target == "/zavsoft/data.zip" && hasArchive) {
-            released.wait(lock, [&] { return !holdArchive; });
+            released.wait_for(lock, std::chrono::seconds(10), [&] { return !holdArchive; });
             if (cutArchive) {
                 c.Write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(archive.size()) + "\r\n\r\n" +
                         archive.substr(0, archive.size() / 2));
@@ -455,6 +458,37 @@ INSTANTIATE_TEST_SUITE_P(
         SyncFailureCase{"SignedGarbage", [](Site& s, auto&) { s.SetArchive(ToBytes("not a zip archive")); },
                         kUnsafe}),
     [](const testing::TestParamInfo<SyncFailureCase>& info) { return std::string(info.param.name); });
+
+// The program starts to end while a command waits for the site: the command
+// stops at once and shows, installs and asks nothing.
+TEST_F(UpdateSyncTest, EndingProgramStopsCommandsSilently) {
+    site_.SetArchive(zipmaker::Make(kGoodArchive));
+    site_.versionFile = GBK("最新版本=3.0==下载地址=") + settings_.siteUrl + "/d==";
+    recorder_.answer = kRtIdYes;
+    const auto before = FolderSnapshot(folder_);
+    {
+        std::lock_guard lock(site_.mutex);
+        site_.holdArchive = true;
+    }
+    std::thread sync([this] { Sync(); });
+    std::thread check([this] { Check(); });
+    for (int i = 0; i < 1000 && server_.Requests().size() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(server_.Requests().size(), 2u);
+    RtTestSetEndHook([](int) {});
+    RtEndProgram(0);
+    sync.join();
+    check.join();
+    {
+        std::lock_guard lock(site_.mutex);
+        site_.holdArchive = false;
+    }
+    site_.released.notify_all();
+    RtTestSetEndHook({});
+    RtTestResetProgram();
+    EXPECT_EQ(recorder_.Lines(), Lines{});
+    EXPECT_EQ(FolderSnapshot(folder_), before);
+}
 
 TEST_F(UpdateSyncTest, OneSynchronisationAtATime) {
     site_.SetArchive(zipmaker::Make(kGoodArchive));
