@@ -240,6 +240,7 @@ void ReserveBody(Bytes& body, size_t size) {
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
     const std::string_view line(data, size * count);
+    t.lastMove = std::chrono::steady_clock::now();  // the head is moving
     if (line.starts_with("HTTP/")) {
         t.headers.clear();
         t.hasLocation = false;
@@ -280,7 +281,10 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 }
 
 int OnRequestStart(void* user, char*, char*, int, int) {
-    static_cast<Transfer*>(user)->requestSent = true;
+    auto& t = *static_cast<Transfer*>(user);
+    t.requestSent = true;
+    // Connecting is over: sending and receiving get the whole phase time.
+    t.lastMove = std::chrono::steady_clock::now();
     return CURL_PREREQFUNC_OK;
 }
 
@@ -311,8 +315,9 @@ bool SetCommonOptions(CURL* h, Transfer& t, const std::string& trustedPem) {
     return ok;
 }
 
-// Bytes moved so far and when they last moved: sending and receiving may
-// stand still for at most the phase time-out.
+// Bytes moved so far and when they last moved (body bytes here; the start
+// of each request and every line of an answer's head count as moves too):
+// sending and receiving may stand still for at most the phase time-out.
 int OnProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
     // A program that is ending does not wait for the network.
     if (RtEndRequested())

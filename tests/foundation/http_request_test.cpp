@@ -9,6 +9,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -344,6 +345,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, HttpFailureTest,
                          [](const testing::TestParamInfo<FailureCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// Each phase has the whole time-out: a slow handshake leaves the wait for
+// the answer its own time.
+TEST_F(HttpRequestTest, SlowHandshakeLeavesTheAnswerItsWholeTime) {
+    Server slow(
+        [](const Request&, Connection& c) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+            c.Respond("200 OK", "", "late");
+        },
+        &Certs().server);
+    slow.DelayHandshake(std::chrono::milliseconds(2200));
+    Text status;
+    HttpRequestArgs args;
+    args.status = &status;
+    args.timeoutSeconds = 3;
+    EXPECT_EQ(HttpRequest(slow.Url("/"), args), "late");
+    EXPECT_EQ(status, "200 OK");
+}
 
 TEST_F(HttpRequestTest, NothingListeningIs711) {
     int port;

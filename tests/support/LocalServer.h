@@ -270,6 +270,8 @@ class Server {
         return requests_;
     }
     int ConnectionCount() const { return connections_.load(); }
+    // Over TLS: each connection waits this long before its handshake.
+    void DelayHandshake(std::chrono::milliseconds delay) { handshakeDelayMs_ = delay.count(); }
 
   private:
     friend class Connection;
@@ -295,6 +297,7 @@ class Server {
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         SSL* ssl = nullptr;
         if (ctx_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(handshakeDelayMs_.load()));
             ssl = SSL_new(ctx_);
             SSL_set_fd(ssl, fd);
             if (SSL_accept(ssl) != 1) {
@@ -364,6 +367,7 @@ class Server {
     std::vector<std::thread> workers_;
     std::vector<Request> requests_;
     std::atomic<int> connections_{0};
+    std::atomic<long long> handshakeDelayMs_{0};
 };
 
 inline void Connection::WaitForStop(std::chrono::milliseconds limit) {
