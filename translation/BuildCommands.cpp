@@ -192,6 +192,9 @@ void CompileToFile(BuildHost& host) {
     request.kind = 1;
     request.title = GBK("编译：");
     request.filter = GBK("PHP工程（*.php）|*.php");
+    // The dialog is shared with the projects, whose extension would otherwise
+    // be added to a name typed without one.
+    request.defaultExtension = "php";
     Text file;
     if (!host.ShowFileDialog(request, file) || file.empty()) {
         host.AppendOutput(GBK("取消编译文件....\r\n"));

@@ -82,6 +82,21 @@ TEST_F(BuildMenuTest, CompileWritesTheFileAndCopiesTheSdk) {
     EXPECT_TRUE(RtFileExists(out_ + "SDK/db/Init.php"));
 }
 
+TEST_F(BuildMenuTest, CompileNamesItsFilesPhpAfterTheProjectDialog) {
+    // The project dialog, which shares the file dialog, leaves "zav" as the
+    // extension of names typed without one; a compile must not write PHP
+    // into a project file.
+    MainWindow* w = Start();
+    RtTestAnswerFileDialog(false);
+    w->ui.actionOpen->trigger();
+    Compile(w, GBK("输出 1"), "n.php");
+    const auto dialogs = Logged(RtDialogKind::FileDialog);
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[0].defaultExtension, "zav");
+    EXPECT_EQ(dialogs[1].title, GBK("编译："));
+    EXPECT_EQ(dialogs[1].defaultExtension, "php");
+}
+
 TEST_F(BuildMenuTest, CompileWithoutSdkReportsEachStepAndMakesNoSdkFolder) {
     MainWindow* w = Start();
     Compile(w, GBK("输出 1"), "n.php");

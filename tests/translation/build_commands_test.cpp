@@ -84,7 +84,7 @@ TEST_F(BuildTest, CompileWithoutSdkReportsEachStep) {
     EXPECT_EQ(request.kind, 1);
     EXPECT_EQ(request.title, G("编译："));
     EXPECT_EQ(request.filter, G("PHP工程（*.php）|*.php"));
-    EXPECT_FALSE(request.defaultExtension);
+    EXPECT_EQ(request.defaultExtension, std::optional<Text>("php"));
     EXPECT_EQ(ReadText(file), G("<?php\r\necho \"你好\";\r\n?>"));
     EXPECT_FALSE(RtFileExists(out_ + "SDK"));
     EXPECT_TRUE(host_.boxes.empty());
