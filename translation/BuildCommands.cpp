@@ -219,8 +219,13 @@ void DebugRun(BuildHost& host) {
     Text site;
     Text domain;
     host.ReadSiteSettings(site, domain);
-    if (!domain.empty() && domain.back() == '/')
-        domain = RtReplaceText(domain, "/", "", RtTextLength(domain) - 1);
+    // One or two closing slashes go. "/" is never the second byte of a
+    // double-byte character, so the bytes are looked at one by one.
+    if (!domain.empty() && domain.back() == '/') {
+        domain.pop_back();
+        if (!domain.empty() && domain.back() == '/')
+            domain.pop_back();
+    }
     if (site.empty() || domain.empty()) {
         host.OpenSiteSettings();
         return;

@@ -217,6 +217,8 @@ TEST_F(BuildTest, DebugRunWritesDemoAndOpensTheSite) {
         {"127.0.0.1:8080", "http://127.0.0.1:8080/demo.php"},
         {"localhost/site/", "http://localhost/site/demo.php"},
         {"localhost//", "http://localhost/demo.php"},
+        {"localhost/站点/", "http://localhost/站点/demo.php"},
+        {"localhost/站点//", "http://localhost/站点/demo.php"},
         {"https://a.cn/", "https://a.cn/demo.php"},
         {"ahttpb", "ahttpb/demo.php"},
         {"HTTP://a.cn", "http://HTTP://a.cn/demo.php"},
@@ -225,7 +227,7 @@ TEST_F(BuildTest, DebugRunWritesDemoAndOpensTheSite) {
         FakeHost host;
         host.editorText = Uses(db_) + "echo 1";
         host.siteFolder = out_ + "site";
-        host.siteDomain = c.domain;
+        host.siteDomain = G(c.domain);
         host.ticks = {0, 250};
         ASSERT_TRUE(RtCreateFolder(host.siteFolder));
         DebugRun(host);
@@ -238,7 +240,7 @@ TEST_F(BuildTest, DebugRunWritesDemoAndOpensTheSite) {
             G("正在调试文件  demo.php \r\n"),
         };
         EXPECT_EQ(host.output, expected) << c.domain;
-        EXPECT_EQ(host.urls, std::vector<Text>{c.url}) << c.domain;
+        EXPECT_EQ(host.urls, std::vector<Text>{G(c.url)}) << c.domain;
         EXPECT_GE(host.eventsProcessed, 1);
         EXPECT_TRUE(RtIsFolder(host.siteFolder + "/SDK/" + db_));
         EXPECT_EQ(ReadText(host.siteFolder + "/demo.php"),
