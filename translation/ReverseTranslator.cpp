@@ -49,7 +49,12 @@ void OpenPhpFile(BuildHost& host, bool utf8) {
         host.MessageBox(GBK("无法读取PHP文件：") + file, 48, GBK("打开PHP文件"));
         return;
     }
-    const Text text = utf8 ? Utf8ToGbk(bytes) : RtToText(bytes);
+    // A UTF-8 file may begin with a byte-order mark, which GBK cannot spell:
+    // it marks the file and is no character of its text.
+    const size_t mark =
+        utf8 && bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
+    const std::string_view content(reinterpret_cast<const char*>(bytes.data()) + mark, bytes.size() - mark);
+    const Text text = utf8 ? Utf8ToGbk(content) : RtToText(bytes);
     // The editor's lines end in CR LF, which the translator splits at; a file
     // from elsewhere may end them in LF alone.
     host.SetEditorText(ToCrLfLineEnds(ReverseTranslate(text)));

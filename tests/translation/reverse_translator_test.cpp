@@ -157,6 +157,18 @@ TEST_F(OpenPhpFileTest, Utf8FileIsConvertedBeforeTheNamesAreExchanged) {
     EXPECT_NE(host_.editorTexts[1], host_.editorTexts[0]);
 }
 
+TEST_F(OpenPhpFileTest, AUtf8FileLosesItsByteOrderMark) {
+    Answer(Write("bom.php", "\xEF\xBB\xBF<?php echo strlen(\"中\"); ?>"));
+    OpenPhpFileUtf8(host_);
+    // Only at the start, and only in a UTF-8 file.
+    Answer(Write("bom2.php", "\xEF\xBB\xBF\xEF\xBB\xBFstrlen"));
+    OpenPhpFileUtf8(host_);
+    Answer(Write("bom3.php", "\xEF\xBB\xBFstrlen"));
+    OpenPhpFileGbk(host_);
+    EXPECT_EQ(host_.editorTexts,
+              (std::vector<Text>{G("<?php echo 长度(\"中\"); ?>"), G("?长度"), "\xEF\xBB\xBFstrlen"}));
+}
+
 TEST_F(OpenPhpFileTest, LinesEndInCrLfInTheEditor) {
     const std::string lines = "<?php\necho strlen('ab')\r$a = 1\r\n?>\n";
     const Text expected = G("<?php\r\necho 长度('ab')\r\n$a = 一\r\n?>\r\n");
