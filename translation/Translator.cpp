@@ -225,6 +225,72 @@ class LiteralEnds {
     size_t failedSingle_ = 0;
 };
 
+// The non-empty contents of the literals that ASCII quotes open in a text
+// whose full-width quotes are about to become double quotes. Such a quote
+// outside the ASCII literals opens a literal as the double quote it becomes:
+// up to the next double quote or full-width quote on its line (a backslash
+// takes the next character with it). Inside it a single quote opens nothing,
+// so that "“it's”" stays one text; its contents are no ASCII literal's.
+// Full-width quotes that opened nothing leave, as with LiteralEnds, every
+// later one up to where their scan stopped opening nothing as well.
+std::vector<std::pair<size_t, size_t>> AsciiQuotedContents(std::string_view text) {
+    std::vector<std::pair<size_t, size_t>> spans;
+    const Byte* s = ByteData(text);
+    const size_t n = text.size();
+    auto fullWidthQuote = [&](size_t p) { return p + 1 < n && AsciiPunctuation(s[p], s[p + 1]) == '"'; };
+    LiteralEnds literals(s, n);
+    size_t failed = 0;  // full-width quotes before this place open nothing
+    // The first ASCII quote at or after p (n when none); ASCII bytes other
+    // than quotes are passed in one step.
+    size_t quote = FindByte(s, 0, n, '"', '\'', '\'', '\'');
+    size_t p = 0;
+    while (p < n) {
+        if (quote < p)
+            quote = FindByte(s, p, n, '"', '\'', '\'', '\'');
+        p = NextHighByte(s, p, quote);
+        if (p >= n)
+            break;
+        const Byte b = s[p];
+        if (b == '"' || b == '\'') {
+            const size_t close = literals.Close(p);
+            if (close == LiteralEnds::kNone) {
+                ++p;
+                continue;
+            }
+            if (close > p + 1)
+                spans.emplace_back(p + 1, close);
+            p = close + 1;
+            continue;
+        }
+        if (p < failed || !fullWidthQuote(p)) {
+            p += gbkchar::Length(s + p, n - p);
+            continue;
+        }
+        size_t k = p + 2;
+        bool closed = false;
+        while (k < n && s[k] != '\r' && s[k] != '\n') {
+            if (s[k] == '"' || fullWidthQuote(k)) {
+                closed = true;
+                break;
+            }
+            if (s[k] == '\\') {
+                if (k + 1 >= n || s[k + 1] == '\r' || s[k + 1] == '\n')
+                    break;
+                k += 1 + gbkchar::Length(s + k + 1, n - k - 1);
+            } else {
+                k += gbkchar::Length(s + k, n - k);
+            }
+        }
+        if (closed) {
+            p = k + (s[k] == '"' ? 1 : 2);
+        } else {
+            failed = k;
+            p += 2;
+        }
+    }
+    return spans;
+}
+
 // --- statement ends ---
 
 // Byte classes of the statement-end pass: 0 blank ("\s": space, TAB, LF, VT,
@@ -888,7 +954,7 @@ Text ExpandSdkReferences(std::string_view text, OutputEncoding encoding, std::st
 Text NormalisePunctuation(std::string_view text) {
     const Byte* s = ByteData(text);
     const size_t n = text.size();
-    const Spans literals = FindLiteralContents(text);
+    const Spans literals = AsciiQuotedContents(text);
     auto literal = literals.begin();
     Text out;
     size_t copied = 0;

@@ -82,7 +82,9 @@ Text AddStatementEnds(std::string_view text);
 Text ExpandSdkReferences(std::string_view text, OutputEncoding encoding, std::string_view programFolder,
                          SdkExportList& folders);
 
-// The full-width punctuation pass; the contents of quoted literals stay.
+// The full-width punctuation pass; the contents of literals in ASCII quotes
+// stay. A full-width quote opens a literal as the double quote it becomes, so
+// a single quote inside it opens none.
 Text NormalisePunctuation(std::string_view text);
 
 // The matcher for the catalogue as it stands (built when the catalogue changed).

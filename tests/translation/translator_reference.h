@@ -348,16 +348,23 @@ inline Text ExpandSdkReferences(Text t, OutputEncoding encoding, TextArray& fold
     return t;
 }
 
-// Full-width punctuation outside the contents of quoted literals.
+// Full-width punctuation outside the contents of the literals of ASCII quotes.
 inline Text NormalisePunctuation(const Text& t) {
     auto normalise = [](std::string_view piece) {
         Text out =
             ReplaceMany(piece, -1, 0, false, GBK("，"), ",", GBK("（"), "(", GBK("）"), ")", GBK("；"), ";");
         return ReplaceMany(out, -1, 0, false, GBK("“"), "\"", GBK("”"), "\"", GBK("‘"), "\"", GBK("’"), "\"");
     };
+    // A full-width quote opens a literal as the double quote it becomes; only
+    // the contents of the literals of ASCII quotes stay as written.
+    const Text quotes = GBK("“”‘’");
+    const Text fullWidth =
+        "[" + quotes + "](?:[^\"" + quotes + "\\\\\\r\\n]|\\\\[^\\r\\n])*[\"" + quotes + "]";
     Text out;
     size_t at = 0;
-    for (const auto& [b, e] : MatchRanges(LiteralPattern(), t)) {
+    for (const auto& [b, e] : MatchRanges(Text(LiteralPattern()) + "|" + fullWidth, t)) {
+        if (t[b] != '"' && t[b] != '\'')
+            continue;
         out += normalise(std::string_view(t).substr(at, b + 1 - at));
         out += t.substr(b + 1, e - 1 - (b + 1));
         at = e - 1;

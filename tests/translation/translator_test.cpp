@@ -265,6 +265,13 @@ TEST_F(TranslatorTest, PunctuationInsideLiteralsStays) {
         {"$s = “你好，世界”", "$s = \"你好,世界\";"},  // full-width quotes open no literal
         {"$s = \"a\\\"，\"", "$s = \"a\\\"，\";"},
         {"$s = \"未闭合，", "$s = \"未闭合,;"},
+        // A full-width quote opens a text as the double quote it becomes:
+        // single quotes inside it open no literal.
+        {"输出 “it's”，“don't”", "echo \"it's\",\"don't\";"},
+        {"$s = ‘Tom's（书）’ . 'x，'", "$s = \"Tom's(书)\" . 'x，';"},
+        {"$s = “a\\”'b，'”", "$s = \"a\\\"'b,'\";"},
+        {"$s = “a\"'，'", "$s = \"a\"'，';"},
+        {"$s = “it's", "$s = \"it's;"},
     });
 }
 
