@@ -16,6 +16,15 @@
 
 namespace {
 
+// The output pane's lines, each with its CR LF; the time line without its number.
+std::vector<Text> OutputLines(MainWindow* w) {
+    std::vector<Text> lines;
+    for (const Text& line : RtSplitText(RtEditContent(w->ui.编辑框_输出), "\r\n")) {
+        lines.push_back(line.rfind(GBK("用时：."), 0) == 0 ? GBK("用时：.") : line + "\r\n");
+    }
+    return lines;
+}
+
 class BuildMenuTest : public EnvironmentTest {
   protected:
     MainWindow* Start() {
@@ -26,14 +35,6 @@ class BuildMenuTest : public EnvironmentTest {
         out_ = ProgramFolder() + "/out/";
         QDir().mkpath(QString::fromStdString(out_));
         return w;
-    }
-    // The output pane's lines, each with its CR LF; the time line without its number.
-    static std::vector<Text> OutputLines(MainWindow* w) {
-        std::vector<Text> lines;
-        for (const Text& line : RtSplitText(RtEditContent(w->ui.编辑框_输出), "\r\n")) {
-            lines.push_back(line.rfind(GBK("用时：."), 0) == 0 ? GBK("用时：.") : line + "\r\n");
-        }
-        return lines;
     }
     static std::vector<RtDialogRecord> Logged(RtDialogKind kind) {
         std::vector<RtDialogRecord> records;
@@ -302,8 +303,10 @@ TEST_F(ZavideEditorTest, ATypedProgramCompiledWithF7RunsAndItsPhpOpensBack) {
         const std::string printed =
             php_runner::RunCommand("php " + php_runner::Quoted(out + name) + " 2>&1", status);
         EXPECT_EQ(status, 0) << printed;
-        EXPECT_NE(RtEditContent(w->ui.编辑框_输出).find(GBK("编译文件成功...文件：.") + out + name),
-                  Text::npos);
+        // One key press, one compile: the main window leaves F7 to its menu.
+        const std::vector<Text> lines = OutputLines(w);
+        EXPECT_EQ(lines.size(), 6u);
+        EXPECT_EQ(lines.back(), GBK("编译文件成功...文件：.") + out + name + "\r\n");
         return printed;
     };
     EXPECT_EQ(compile("typed.php"), "ABC6");
