@@ -158,4 +158,19 @@ TEST_F(EnvironmentTest, AWorkerSaveOpensNoExamplesWindowAfterTheMainWindowWent) 
     EXPECT_FALSE(RtWindowExists(ExamplesWindowClass()));
 }
 
+// Started minimised (by a shortcut that says so): the stored state is not
+// applied, and the minimised window saves nothing.
+TEST_F(EnvironmentTest, MinimisedAtStartKeepsTheStoredStateUnapplied) {
+    WriteWindowEntries(SettingsFile(), "500", "600", "40", "30", "3");
+    MainWindow* w = StartEnvironment();
+    RtSetWindowState(w, 2);
+    QApplication::processEvents();
+    ASSERT_EQ(RtWindowState(w), 2);
+    LoadSettings();
+    EXPECT_EQ(RtWindowState(w), 2);
+    RtIniWrite(SettingsFile(), GBK("窗口配置"), "y", "1");
+    SaveWindowConfig();
+    EXPECT_EQ(RtIniRead(SettingsFile(), GBK("窗口配置"), "y"), "1");
+}
+
 }  // namespace
