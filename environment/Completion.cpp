@@ -227,9 +227,23 @@ std::vector<Text> PlainSearch(std::string_view key, std::string_view index) {
     return found;
 }
 
+// The key as a literal part of the pattern: a typed "." or "(" would
+// otherwise match any word (". " in "$a . $b" would put the first command in
+// place of the dot) or make the pattern fail.
+Text LiteralKey(std::string_view key) {
+    Text literal;
+    for (char c : key) {
+        if (std::strchr("\\^$.|?*+()[]{}/", c) != nullptr && c != '\0') {
+            literal += '\\';
+        }
+        literal += c;
+    }
+    return literal;
+}
+
 std::vector<Text> PatternSearch(std::string_view key, std::string_view index) {
     std::vector<Text> found;
-    Text pattern = "\\b" + Text(key) + ".*" + GBK("★") + "(.*)\\s";
+    Text pattern = "\\b" + LiteralKey(key) + ".*" + GBK("★") + "(.*)\\s";
     ExpandPlaceholders(pattern);
     RegexPattern regex;
     if (!regex.Compile(pattern, true, false, true)) {

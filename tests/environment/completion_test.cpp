@@ -68,7 +68,15 @@ TEST_F(CompletionWordsTest, ModesJoinAndSplitTheCatalogueLists) {
 std::vector<Text> ByPattern(const Text& key, const Text& index) {
     RegexPattern p;
     std::vector<Text> out;
-    if (!p.Compile("\\b" + key + ".*" + GBK("★") + "(.*)\\s", true, false, true)) {
+    // The key stands for itself: its pattern characters are escaped.
+    Text literal;
+    for (char c : key) {
+        if (Text("\\^$.|?*+()[]{}/").find(c) != Text::npos) {
+            literal += '\\';
+        }
+        literal += c;
+    }
+    if (!p.Compile("\\b" + literal + ".*" + GBK("★") + "(.*)\\s", true, false, true)) {
         return out;
     }
     const int n = p.Execute(index);
@@ -108,7 +116,11 @@ TEST(FindCompletions, KeysAtWordStartsInIndexOrder) {
     const std::vector<Text> found = FindCompletions("rg", index);
     EXPECT_EQ(found, (std::vector<Text>{GBK("如果") + "\r", "x.rg\r", GBK("热狗") + "\r", "RG_a\r"}));
     EXPECT_TRUE(FindCompletions("zz", index).empty());
-    EXPECT_TRUE(FindCompletions("a[", index).empty());  // a pattern the engine refuses
+    // Pattern characters stand for themselves.
+    EXPECT_TRUE(FindCompletions("a[", index).empty());
+    EXPECT_EQ(FindCompletions(".", index), (std::vector<Text>{"x.rg\r"}));  // only a word with a dot
+    EXPECT_TRUE(FindCompletions("r.", index).empty());
+    EXPECT_EQ(FindCompletions("x.", index), (std::vector<Text>{"x.rg\r"}));
     EXPECT_EQ(Utf8WidthOfGbk(GBK("如果") + "a"), 7);
     EXPECT_EQ(Utf8WidthOfGbk("\x81"), 1);
 }
@@ -178,6 +190,13 @@ TEST_F(CompletionTest, EnterPutsTheSelectedWordInAndTheSimulatedBackspaceTakesTh
     EXPECT_EQ(Utf8Text(), "如果");
     EXPECT_EQ(gMainEditor->GetCurrentPos(), 6);
     EXPECT_FALSE(Shown());
+}
+
+TEST_F(CompletionTest, AConcatenationDotOffersNothing) {
+    Type("$a . ");
+    EXPECT_FALSE(Shown());
+    Type("$b");
+    EXPECT_EQ(Utf8Text(), "$a . $b");
 }
 
 TEST_F(CompletionTest, SpaceAcceptsWithoutASpace) {
