@@ -169,6 +169,30 @@ char AsciiPunctuation(Byte lead, Byte trail) {
 
 // --- quoted literals ---
 
+// Steps through the characters of a literal from `from`: a backslash takes
+// the next character with it, CR or LF ends the literal unclosed. True with
+// at the place of the first character that closes(place) accepts; false with
+// at the place where the scan stopped.
+template <class Closes>
+bool ScanLiteral(const Byte* s, size_t n, size_t from, Closes&& closes, size_t& at) {
+    size_t k = from;
+    while (k < n && s[k] != '\r' && s[k] != '\n') {
+        if (closes(k)) {
+            at = k;
+            return true;
+        }
+        if (s[k] == '\\') {
+            if (k + 1 >= n || s[k + 1] == '\r' || s[k + 1] == '\n')
+                break;
+            k += 1 + gbkchar::Length(s + k + 1, n - k - 1);
+        } else {
+            k += gbkchar::Length(s + k, n - k);
+        }
+    }
+    at = k;
+    return false;
+}
+
 // The ends of quoted literals. A double or single quote opens a literal when
 // a quote of its kind follows before the line ends (CR or LF); inside, a
 // backslash takes the next character with it (PHP's escapes: \" and \\ in
@@ -199,22 +223,11 @@ class LiteralEnds {
             failed = j;
             return kNone;
         }
-        size_t k = open + 1;
-        while (k < n_) {
-            const Byte b = s_[k];
-            if (b == quote)
-                return k;
-            if (b == '\r' || b == '\n')
-                break;
-            if (b == '\\') {
-                if (k + 1 >= n_ || s_[k + 1] == '\r' || s_[k + 1] == '\n')
-                    break;
-                k += 1 + gbkchar::Length(s_ + k + 1, n_ - k - 1);
-            } else {
-                k += gbkchar::Length(s_ + k, n_ - k);
-            }
-        }
-        failed = k;
+        size_t at = 0;
+        if (ScanLiteral(
+                s_, n_, open + 1, [&](size_t k) { return s_[k] == quote; }, at))
+            return at;
+        failed = at;
         return kNone;
     }
 
@@ -225,21 +238,54 @@ class LiteralEnds {
     size_t failedSingle_ = 0;
 };
 
+// Whether a full-width quote (one that becomes a double quote) starts at p,
+// a character start.
+bool FullWidthQuoteAt(const Byte* s, size_t n, size_t p) {
+    return p + 1 < n && AsciiPunctuation(s[p], s[p + 1]) == '"';
+}
+
+// The ends of the literals that full-width quotes outside ASCII-quoted
+// literals open, as the double quotes they become: up to the next double
+// quote or full-width quote on the line (a backslash takes the next character
+// with it). Inside such a literal a single quote opens nothing. Quotes are
+// asked in increasing order; as with LiteralEnds, once one opened nothing,
+// every later one up to where its scan stopped opens nothing either.
+class FullWidthLiteralEnds {
+  public:
+    static constexpr size_t kNone = LiteralEnds::kNone;
+    FullWidthLiteralEnds(const Byte* s, size_t n) : s_(s), n_(n) {}
+
+    // The closing quote of the literal that the full-width quote at open
+    // opens; kNone when it opens none.
+    size_t Close(size_t open) {
+        if (open < failed_)
+            return kNone;
+        size_t at = 0;
+        auto closes = [&](size_t k) { return s_[k] == '"' || FullWidthQuoteAt(s_, n_, k); };
+        if (ScanLiteral(s_, n_, open + 2, closes, at))
+            return at;
+        failed_ = at;
+        return kNone;
+    }
+    // The place after the closing quote close.
+    size_t After(size_t close) const { return close + (s_[close] == '"' ? 1 : 2); }
+
+  private:
+    const Byte* s_;
+    size_t n_;
+    size_t failed_ = 0;
+};
+
 // The non-empty contents of the literals that ASCII quotes open in a text
-// whose full-width quotes are about to become double quotes. Such a quote
-// outside the ASCII literals opens a literal as the double quote it becomes:
-// up to the next double quote or full-width quote on its line (a backslash
-// takes the next character with it). Inside it a single quote opens nothing,
-// so that "“it's”" stays one text; its contents are no ASCII literal's.
-// Full-width quotes that opened nothing leave, as with LiteralEnds, every
-// later one up to where their scan stopped opening nothing as well.
+// whose full-width quotes are about to become double quotes. The literals
+// that full-width quotes open (FullWidthLiteralEnds) are passed over, so that
+// "“it's”" stays one text; their contents are no ASCII literal's.
 std::vector<std::pair<size_t, size_t>> AsciiQuotedContents(std::string_view text) {
     std::vector<std::pair<size_t, size_t>> spans;
     const Byte* s = ByteData(text);
     const size_t n = text.size();
-    auto fullWidthQuote = [&](size_t p) { return p + 1 < n && AsciiPunctuation(s[p], s[p + 1]) == '"'; };
     LiteralEnds literals(s, n);
-    size_t failed = 0;  // full-width quotes before this place open nothing
+    FullWidthLiteralEnds fullWidth(s, n);
     // The first ASCII quote at or after p (n when none); ASCII bytes other
     // than quotes are passed in one step.
     size_t quote = FindByte(s, 0, n, '"', '\'', '\'', '\'');
@@ -262,31 +308,12 @@ std::vector<std::pair<size_t, size_t>> AsciiQuotedContents(std::string_view text
             p = close + 1;
             continue;
         }
-        if (p < failed || !fullWidthQuote(p)) {
+        if (!FullWidthQuoteAt(s, n, p)) {
             p += gbkchar::Length(s + p, n - p);
             continue;
         }
-        size_t k = p + 2;
-        bool closed = false;
-        while (k < n && s[k] != '\r' && s[k] != '\n') {
-            if (s[k] == '"' || fullWidthQuote(k)) {
-                closed = true;
-                break;
-            }
-            if (s[k] == '\\') {
-                if (k + 1 >= n || s[k + 1] == '\r' || s[k + 1] == '\n')
-                    break;
-                k += 1 + gbkchar::Length(s + k + 1, n - k - 1);
-            } else {
-                k += gbkchar::Length(s + k, n - k);
-            }
-        }
-        if (closed) {
-            p = k + (s[k] == '"' ? 1 : 2);
-        } else {
-            failed = k;
-            p += 2;
-        }
+        const size_t close = fullWidth.Close(p);
+        p = close == FullWidthLiteralEnds::kNone ? p + 2 : fullWidth.After(close);
     }
     return spans;
 }
@@ -296,16 +323,19 @@ std::vector<std::pair<size_t, size_t>> AsciiQuotedContents(std::string_view text
 // Byte classes of the statement-end pass: 0 blank ("\s": space, TAB, LF, VT,
 // FF, CR), 1 other, 2 a byte that may start a quote or a comment mark. All of
 // class 0 and 2 lie below 0x40, so none is ever the trail byte of a
-// double-byte character and a byte search finds exactly the characters.
+// double-byte character and a byte search finds exactly the characters. For
+// lines that may hold a full-width quote, the bytes of 0x80 or more are of
+// class 3: there characters are stepped over whole.
 struct ByteClasses {
     unsigned char of[256];
-    ByteClasses() {
-        for (int b = 0; b < 256; ++b) of[b] = 1;
+    explicit ByteClasses(bool characters) {
+        for (int b = 0; b < 256; ++b) of[b] = b >= 0x80 && characters ? 3 : 1;
         for (int b : {' ', '\t', '\n', '\v', '\f', '\r'}) of[b] = 0;
         for (int b : {'"', '\'', '/', '*'}) of[b] = 2;
     }
 };
-const ByteClasses kClasses;
+const ByteClasses kClasses(false);
+const ByteClasses kCharacterClasses(true);
 
 // Whether positions of a line (asked in increasing order) are character
 // starts as the engine decodes the line; steps on from the last answer, so a
@@ -326,8 +356,10 @@ class CharStarts {
 
 // One line (a piece between CR LF pairs) with its statement end, appended to out.
 //
-// The line comment starts at the first "//" that stands outside quoted
-// literals, is not the "//" after an address's scheme ("http://") and does not
+// Quoted literals are those of ASCII quotes (LiteralEnds) and of full-width
+// quotes outside them (FullWidthLiteralEnds), as the punctuation pass later
+// sees them. The line comment starts at the first "//" that stands outside
+// quoted literals, is not the "//" after an address's scheme ("http://") and does not
 // open the line (a line that is only a comment is treated as code, which puts
 // the ";" harmlessly at its end). A "/*" and then a "*/" outside literals cut
 // what is left; marks inside literals, or with blanks between their two
@@ -347,12 +379,25 @@ void EndStatement(std::string_view line, size_t firstCode, bool braceNext, Text&
     size_t blockClose = kNone;
     CharStarts starts(s, n);
     LiteralEnds literals(s, n);
+    FullWidthLiteralEnds fullWidth(s, n);
+    // Every full-width quote begins with the byte 0xA1.
+    const bool fullWidthQuotes = std::memchr(s + firstCode, 0xA1, n - firstCode) != nullptr;
+    const unsigned char* classes = fullWidthQuotes ? kCharacterClasses.of : kClasses.of;
     size_t i = firstCode;
     while (i < n) {
-        while (i < n && kClasses.of[s[i]] != 2) ++i;
+        while (i < n && classes[s[i]] < 2) ++i;
         if (i >= n)
             break;
         const Byte b = s[i];
+        if (b >= 0x80) {  // a character start: characters are stepped over whole
+            if (FullWidthQuoteAt(s, n, i)) {
+                const size_t j = fullWidth.Close(i);
+                i = j == FullWidthLiteralEnds::kNone ? i + 2 : fullWidth.After(j);
+            } else {
+                i += gbkchar::Length(s + i, n - i);
+            }
+            continue;
+        }
         if (b == '"' || b == '\'') {
             const size_t j = literals.Close(i);
             i = j == LiteralEnds::kNone ? i + 1 : j + 1;

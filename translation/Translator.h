@@ -75,7 +75,9 @@ Text ReplaceCatalogueNames(std::string_view text, const Spans& literals,
 
 // The statement-end pass: each line (a piece between CR LF pairs) whose code
 // does not end in "{", "}", ";", ">" or "_" gets a ";" after its code, unless
-// the next non-blank line begins with "{".
+// the next non-blank line begins with "{". Comment marks inside quoted
+// literals mark nothing; a full-width quote opens a literal as the double
+// quote the punctuation pass makes of it.
 Text AddStatementEnds(std::string_view text);
 
 // The SDK pass; appends to folders.

@@ -83,6 +83,11 @@ const std::vector<std::string> kPieces = {
     "”",
     "‘",
     "’",
+    "“a//b”",
+    "‘http://a.cn/’",
+    "“/*”",
+    "\\”",
+    "啊",  // GBK 0xB0 0xA1: two of them hold the bytes of “ between them
     "（",
     "）",
     "内部ZAV引入SDK(\"db\")",

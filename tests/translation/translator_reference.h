@@ -69,6 +69,16 @@ inline const char* LiteralPattern() {
     return "\"(?:[^\"\\\\\\r\\n]|\\\\[^\\r\\n])*\"|'(?:[^'\\\\\\r\\n]|\\\\[^\\r\\n])*'";
 }
 
+// The literals as the punctuation pass sees them: those of ASCII quotes, and
+// those that a full-width quote outside them opens as the double quote it
+// becomes, up to the next double quote or full-width quote (a backslash
+// taking any character but CR and LF with it).
+inline Text TextLiteralPattern() {
+    const Text quotes = GBK("“”‘’");
+    return Text(LiteralPattern()) + "|[" + quotes + "](?:[^\"" + quotes + "\\\\\\r\\n]|\\\\[^\\r\\n])*[\"" +
+           quotes + "]";
+}
+
 // The keyword pattern for names in that order: every non-empty name written
 // so that it matches only itself, joined with "|", between two boundary
 // characters; "" when there is no name.
@@ -169,7 +179,7 @@ inline Text ReplaceNames(const Text& t, KeywordSearch mode) {
 // One line with its statement end; braceNext: the next non-blank line
 // begins with "{".
 inline Text EndStatement(const Text& line, bool braceNext) {
-    const auto literals = MatchRanges(LiteralPattern(), line);
+    const auto literals = MatchRanges(TextLiteralPattern(), line);
     auto inLiteral = [&](size_t p) {
         for (const auto& [b, e] : literals) {
             if (p >= b && p < e)
@@ -355,14 +365,10 @@ inline Text NormalisePunctuation(const Text& t) {
             ReplaceMany(piece, -1, 0, false, GBK("，"), ",", GBK("（"), "(", GBK("）"), ")", GBK("；"), ";");
         return ReplaceMany(out, -1, 0, false, GBK("“"), "\"", GBK("”"), "\"", GBK("‘"), "\"", GBK("’"), "\"");
     };
-    // A full-width quote opens a literal as the double quote it becomes; only
-    // the contents of the literals of ASCII quotes stay as written.
-    const Text quotes = GBK("“”‘’");
-    const Text fullWidth =
-        "[" + quotes + "](?:[^\"" + quotes + "\\\\\\r\\n]|\\\\[^\\r\\n])*[\"" + quotes + "]";
+    // Only the contents of the literals of ASCII quotes stay as written.
     Text out;
     size_t at = 0;
-    for (const auto& [b, e] : MatchRanges(Text(LiteralPattern()) + "|" + fullWidth, t)) {
+    for (const auto& [b, e] : MatchRanges(TextLiteralPattern(), t)) {
         if (t[b] != '"' && t[b] != '\'')
             continue;
         out += normalise(std::string_view(t).substr(at, b + 1 - at));

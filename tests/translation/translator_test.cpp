@@ -363,6 +363,26 @@ TEST_F(TranslatorTest, BlockCommentMarksInsideLiterals) {
     });
 }
 
+// A full-width quote opens a text as the double quote it becomes, for the
+// statement ends too: comment marks inside it mark nothing and the ";" goes
+// after its closing quote.
+TEST_F(TranslatorTest, CommentMarksInsideFullWidthQuotes) {
+    ExpectAll({
+        {"输出 “http://example.org/”\r\n输出 1", "echo \"http://example.org/\";\r\necho 1;"},
+        {"$s = “a//b” // c", "$s = \"a//b\"; // c"},
+        {"$s = ‘it's //x’", "$s = \"it's //x\";"},
+        {"$s = “a\\”//b”", "$s = \"a\\\"//b\";"},        // an escaped quote closes nothing
+        {"$s = “a//b\" . 'c'", "$s = \"a//b\" . 'c';"},  // an ASCII double quote closes it
+        {"$s = “/*” . “*/”", "$s = \"/*\" . \"*/\";"},
+        {"如果 ($s == “{//}”)\r\n{\r\n}", "if ($s == \"{//}\")\r\n{\r\n}"},
+        // Inside an ASCII literal a full-width quote opens nothing.
+        {"$s = '“' // c“", "$s = '“'; // c\""},
+        {"$s = “未闭合 // c", "$s = \"未闭合; // c"},  // an unclosed one opens nothing
+        // 啊啊 is B0 A1 B0 A1: its middle bytes are no “.
+        {"$s = 啊啊 // “c”", "$s = 啊啊; // \"c\""},
+    });
+}
+
 TEST_F(TranslatorTest, CodeAfterSdkReferenceStays) {
     const Text db = SdkFolder("db");
     struct SdkCase {

@@ -5,4 +5,7 @@ print_r($s,$t);;
 $u = "全角引号写的文本";
 $v = "a\"，b" . strlen("，");
 $w = ["it's","Tom's(书)",'，'];
+$x = "http://example.org/";
+$y = "a//b" . "/*"; // 注释
+$z = "it's \"//\"";
 ?>
