@@ -369,6 +369,7 @@ TEST_F(TranslatorTest, BlockCommentMarksInsideLiterals) {
 TEST_F(TranslatorTest, CommentMarksInsideFullWidthQuotes) {
     ExpectAll({
         {"输出 “http://example.org/”\r\n输出 1", "echo \"http://example.org/\";\r\necho 1;"},
+        {"输出 “//cdn.example/x.js”\r\n输出 1", "echo \"//cdn.example/x.js\";\r\necho 1;"},
         {"$s = “a//b” // c", "$s = \"a//b\"; // c"},
         {"$s = ‘it's //x’", "$s = \"it's //x\";"},
         {"$s = “a\\”//b”", "$s = \"a\\\"//b\";"},        // an escaped quote closes nothing
