@@ -6,12 +6,13 @@
 #include "CodeEditor.h"
 #include "EditorEvents.h"
 #include "GbkLiteral.h"
-#include "RtDialogs.h"
 #include "Globals.h"
 #include "MainWindow.h"
+#include "RtDialogs.h"
 #include "RtFiles.h"
 #include "RtIni.h"
 #include "Startup.h"
+#include "ZavideProgramFolder.h"
 
 #include <Qsci/qsciscintillabase.h>
 #include <QApplication>
@@ -73,14 +74,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no font for Chinese is installed\n");
         return 1;
     }
-    QTemporaryDir program;
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    QFile::link(QStringLiteral(ZAV_BIN_DIR "/zav"), program.path() + "/zav");
-    QFile::link(QStringLiteral(ZAV_BIN_DIR "/zav_l"), program.path() + "/zav_l");
-    RtTestSetProgramFolder(program.path().toStdString());
-    const std::string ini = program.path().toStdString() + "/zavck.ini";
-    RtIniWrite(ini, GBK("例程提示"), GBK("是否启动"), GBK("假"));
+    ZavideProgramFolder program;
     InitGlobals();
     LoadMainWindow();
     MainWindow* w = MainWindowForm();

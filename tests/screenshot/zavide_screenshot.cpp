@@ -10,6 +10,7 @@
 #include "RtIni.h"
 #include "SmallWindows.h"
 #include "Startup.h"
+#include "ZavideProgramFolder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,13 +35,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no font for Chinese is installed\n");
         return 1;
     }
-    QTemporaryDir program;
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    QFile::link(QStringLiteral(ZAV_BIN_DIR "/zav"), program.path() + "/zav");
-    QFile::link(QStringLiteral(ZAV_BIN_DIR "/zav_l"), program.path() + "/zav_l");
-    RtTestSetProgramFolder(program.path().toStdString());
-    const std::string ini = program.path().toStdString() + "/zavck.ini";
+    ZavideProgramFolder program;
+    const std::string ini = program.SettingsFile();
     const bool smallWindows = argc > 2 && std::string_view(argv[2]) == "small-windows";
     RtIniWrite(ini, GBK("例程提示"), GBK("是否启动"), smallWindows ? GBK("真") : GBK("假"));
     RtIniWrite(ini, GBK("环境设置"), GBK("站点域名"), "localhost");
