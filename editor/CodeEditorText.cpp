@@ -200,11 +200,15 @@ int CodeEditor::TextWidth(int style, std::string_view text) {
 
 // ---------------------------------------------------------------- text in
 
+// A whole new document: its undo history and its save point start with it,
+// so that undo never brings back the text it replaced.
 void CodeEditor::SetText(std::string_view text) {
     RunOnUiThread([&]() {
         int length = 0;
         const Bytes bytes = EditorBytes(text, &length);
         Ptr(2181, 0, bytes.data());
+        Num(2175);  // SCI_EMPTYUNDOBUFFER
+        Num(2014);  // SCI_SETSAVEPOINT
     });
 }
 

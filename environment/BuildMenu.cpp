@@ -26,9 +26,12 @@ class EnvironmentHost : public BuildHost {
     std::string EditorText() override {
         return gMainEditor ? gMainEditor->GetText(gMainEditor->GetTextLength() + 1) : std::string();
     }
-    void SetEditorText(std::string_view gbk) override {
-        if (gMainEditor)
-            gMainEditor->SetText(gbk);
+    void OpenUnsavedProgram(std::string_view gbk) override {
+        if (!gMainEditor)
+            return;
+        gCurrentProjectPath.clear();
+        gMainEditor->SetText(gbk);
+        ShowProjectCaption();
     }
     void AppendOutput(std::string_view gbk) override {
         if (MainWindow* w = MainWindowForm())
@@ -43,11 +46,16 @@ class EnvironmentHost : public BuildHost {
         dialog.Kind = request.kind;
         dialog.Title = request.title;
         dialog.Filter = request.filter;
-        if (request.defaultExtension)
+        if (request.defaultExtension) {
             dialog.DefaultExtension = *request.defaultExtension;
+            // A name of the kind the command asks for, not the last file of
+            // another command.
+            dialog.FileName = ProposedFileName(*request.defaultExtension);
+        }
         if (!RtShowFileDialog(dialog, w))
             return false;
         fileName = dialog.FileName;
+        RememberFileName(fileName);
         return true;
     }
     void ReadSiteSettings(Text& siteFolder, Text& siteDomain) override {

@@ -8,6 +8,8 @@ CodeEditor* gMainEditor = nullptr;
 CodeEditor* gPhpViewEditor = nullptr;
 Text gSettingsFilePath;
 Text gCurrentProjectPath;
+Text gLastProjectFile;
+Text gLastPhpFile;
 Text gCompletionIndex;
 int gCompletionWordStart = 0;
 Text gCompletionWord;
@@ -49,7 +51,7 @@ void FreeGlobals() {
     gMainEditor = nullptr;
     delete gPhpViewEditor;
     gPhpViewEditor = nullptr;
-    for (Text* t : {&gSettingsFilePath, &gCurrentProjectPath, &gCompletionIndex, &gCompletionWord,
+    for (Text* t : {&gSettingsFilePath, &gCurrentProjectPath, &gLastProjectFile, &gLastPhpFile, &gCompletionIndex, &gCompletionWord,
                     &gFindAgainText, &gFindTextUtf8, &gFindTextDisplay, &gPhpViewSource}) {
         Text().swap(*t);
     }

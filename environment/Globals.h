@@ -18,6 +18,8 @@ extern CodeEditor* gMainEditor;     // the main code editor in 窗口_主
 extern CodeEditor* gPhpViewEditor;  // the read-only PHP view; its window is made on first use
 extern Text gSettingsFilePath;      // program folder + "/zavck.ini", set by LoadSettings
 extern Text gCurrentProjectPath;    // "" = the text has not been saved to a file
+extern Text gLastProjectFile;       // the project file last opened or saved, for the file dialog
+extern Text gLastPhpFile;           // the PHP file last chosen (compile, open), for the file dialog
 extern Text gCompletionIndex;       // the completion word list
 extern int gCompletionWordStart;    // caret position + 1 at the last typed character
 extern Text gCompletionWord;        // the word being typed

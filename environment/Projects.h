@@ -21,13 +21,23 @@ void SaveCurrentProject();
 // the editor, the path and the caption stay (false).
 bool OpenProject(std::string_view path);
 // Saves the editor text (UTF-8) to the project path, or to the path chosen
-// in the save dialog when there is none. True when the file was written;
-// a failed write keeps the old file, the path and the caption.
+// in the save dialog when there is none. A text with characters GBK cannot
+// spell (they become "?") is saved only when the user agrees. When the file
+// cannot be written the old file stays and the save dialog is offered again,
+// until a write succeeds or the user cancels. True when the file was written.
 bool SaveProject(std::string_view textUtf8);
 // Asks whether to save a changed text before it is replaced or the program
-// ends. False when the user asked to save and the save did not happen: the
-// caller stops. True otherwise (Cancel goes on without saving).
+// ends, with 是 (save, then go on), 否 (go on without saving) and 取消 (also
+// Escape and the question's close button: stop). True when the caller may go
+// on: nothing to ask, 否, or 是 and the text was saved.
 bool PromptSaveIfModified();
+// The name the shared file dialog proposes for a file of this kind ("zav" or
+// "php"): the last file of that kind opened, saved or chosen, else the last of
+// the other kind with this extension ("" when there is none).
+Text ProposedFileName(std::string_view extension);
+// Takes a chosen or opened path as the last file of its kind (by its
+// extension, "zav" or "php" in any letter case; other paths are ignored).
+void RememberFileName(std::string_view path);
 // The main window's caption for the current project path: the product
 // title and " - 未保存工程文件" without a path, else the title, " - " and the path.
 void ShowProjectCaption();

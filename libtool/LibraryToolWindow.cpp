@@ -431,17 +431,7 @@ Text LibraryToolWindow::ProposedFileName(const char* extension) const {
     if (!own.empty()) {
         return own;
     }
-    Text name = project ? lastLibraryFile_ : lastProjectFile_;
-    if (name.empty()) {
-        return name;
-    }
-    // A GBK trail byte is never "/" or ".".
-    const size_t dot = name.rfind('.');
-    const size_t slash = name.rfind('/');
-    if (dot != Text::npos && (slash == Text::npos || dot > slash)) {
-        name.resize(dot);
-    }
-    return name + "." + extension;
+    return RtWithExtension(project ? lastLibraryFile_ : lastProjectFile_, extension);
 }
 
 bool LibraryToolWindow::AskSaveFileName(const char* extension, const Text& filter) {

@@ -184,6 +184,11 @@ int RtMessageBox(std::string_view text, int flags, std::string_view title, QWidg
     return ShowMessageBox(RtQString(text), flags, RtQString(title), owner);
 }
 
+int RtMessageBoxUtf8(std::string_view utf8Text, int flags, std::string_view title, QWidget* owner) {
+    return ShowMessageBox(QString::fromUtf8(utf8Text.data(), static_cast<qsizetype>(utf8Text.size())), flags,
+                          RtQString(title), owner);
+}
+
 void RtRefuseNonGbkPath(const QString& path, QWidget* owner) {
     const QString title = owner ? owner->window()->windowTitle() : QString();
     ShowMessageBox(QString::fromUtf8("“%1”\n\n这个路径含有 GBK 编码以外的字符，本程序不能打开或保存它。"

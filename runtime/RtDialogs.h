@@ -35,6 +35,10 @@ constexpr int kRtIdNo = 7;
 // Without a running application (no QApplication) and without the hook it
 // shows nothing and answers as cancelled.
 int RtMessageBox(std::string_view text, int flags = 0, std::string_view title = {}, QWidget* owner = nullptr);
+// The same with the message in UTF-8, for a message that names characters
+// GBK cannot spell (the title stays GBK).
+int RtMessageBoxUtf8(std::string_view utf8Text, int flags = 0, std::string_view title = {},
+                     QWidget* owner = nullptr);
 
 // --- input box ---
 // True with the entered text when confirmed; false (text unchanged) when cancelled.

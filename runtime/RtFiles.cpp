@@ -219,6 +219,19 @@ bool RtCopyFile(std::string_view from, std::string_view to) {
     return false;
 }
 
+Text RtWithExtension(std::string_view path, std::string_view extension) {
+    if (path.empty()) {
+        return {};
+    }
+    // A GBK trail byte is never "/" or ".".
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.rfind('/');
+    if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash)) {
+        path = path.substr(0, dot);
+    }
+    return Text(path) + "." + Text(extension);
+}
+
 Text RtSpecialFolder(int which) {
     if (which != 3) {
         return {};

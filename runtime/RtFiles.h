@@ -40,6 +40,10 @@ bool RtDeleteFile(std::string_view path);
 // Creates the folder and any missing folders above it; true when it exists afterwards.
 bool RtCreateFolder(std::string_view path);
 bool RtCopyFile(std::string_view from, std::string_view to);
+// The path with the extension of its file name (the part after the name's
+// last ".") replaced by this one (without the dot), or added when the name
+// has none; "" for "".
+Text RtWithExtension(std::string_view path, std::string_view extension);
 
 // Special folders: 3 = the user's desktop folder. The result ends with "/";
 // "" for an unknown number.

@@ -30,8 +30,9 @@ class BuildHost {
 
     // The main editor's whole text, UTF-8, as the editor holds it.
     virtual std::string EditorText() = 0;
-    // Replaces the main editor's whole text with a GBK text.
-    virtual void SetEditorText(std::string_view gbk) = 0;
+    // Makes a GBK text from elsewhere the main editor's whole text as a new,
+    // unsaved program: no project path, so the next save asks for one.
+    virtual void OpenUnsavedProgram(std::string_view gbk) = 0;
     // Appends a GBK text to the output pane.
     virtual void AppendOutput(std::string_view gbk) = 0;
     // The checked item of the output-encoding menu.

@@ -57,7 +57,7 @@ void OpenPhpFile(BuildHost& host, bool utf8) {
     const Text text = utf8 ? Utf8ToGbk(content) : RtToText(bytes);
     // The editor's lines end in CR LF, which the translator splits at; a file
     // from elsewhere may end them in LF alone.
-    host.SetEditorText(ToCrLfLineEnds(ReverseTranslate(text)));
+    host.OpenUnsavedProgram(ToCrLfLineEnds(ReverseTranslate(text)));
 }
 
 }  // namespace

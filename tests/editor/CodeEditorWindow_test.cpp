@@ -472,11 +472,12 @@ TEST_F(EditorFixture, BuiltInMenuListsItsItemsAndGreysWhatCannotBeDone) {
     const std::vector<bool> empty = {false, false, true, false, false, true, false, true, true};
     EXPECT_EQ(seen[0].enabled, empty);
 
-    // Caret before a line end with no selection: delete still greyed.
+    // Caret before a line end with no selection: delete still greyed. A whole
+    // new text starts a new history: nothing to undo.
     editor.SetText("ab\ncd");
     editor.GotoPos(2);
     ContextMenu();
-    EXPECT_EQ(seen[1].enabled, (std::vector<bool>{true, false, true, false, false, true, false, true, true}));
+    EXPECT_EQ(seen[1].enabled, (std::vector<bool>{false, false, true, false, false, true, false, true, true}));
     // Caret before a character: delete possible.
     editor.GotoPos(1);
     ContextMenu();

@@ -268,6 +268,7 @@ TEST_F(BuildMenuTest, AnUnreadablePhpFileKeepsTheEditor) {
     gMainEditor->SetText("kept");
     RtTestClearDialogs();
     const Text missing = out_ + "missing.php";
+    RtTestAnswerMessageBox(kRtIdNo);  // the save question: go on without saving
     RtTestAnswerFileDialog(true, missing);
     w->ui.actionOpenPhpGbk->trigger();
     EXPECT_EQ(EditorUtf8(), "kept");
@@ -312,14 +313,14 @@ TEST_F(ZavideEditorTest, ATypedProgramCompiledWithF7RunsAndItsPhpOpensBack) {
     EXPECT_EQ(compile("typed.php"), "ABC6");
 
     // Back from the file just written (UTF-8), the save question declined.
-    RtTestAnswerMessageBox(kRtIdCancel);
+    RtTestAnswerMessageBox(kRtIdNo);
     RtTestAnswerFileDialog(true, out + "typed.php");
     w->ui.actionOpenPhpUtf8->trigger();
     EXPECT_EQ(Utf8Text().toStdString(), "<?php\r\n输出 到大写(\"abc\"), 取文本长度(\"你好\");\r\n?>");
 
     // A GBK file from elsewhere, its lines ended in LF, without statement ends.
     ASSERT_TRUE(RtWriteFile(out + "lf.php", GBK("<?php\n$a = strtoupper(\"abc\")\necho $a . \"中\"\n?>\n")));
-    RtTestAnswerMessageBox(kRtIdCancel);
+    RtTestAnswerMessageBox(kRtIdNo);
     RtTestAnswerFileDialog(true, out + "lf.php");
     w->ui.actionOpenPhpGbk->trigger();
     EXPECT_EQ(Utf8Text().toStdString(), "<?php\r\n$a = 到大写(\"abc\")\r\n输出 $a . \"中\"\r\n?>\r\n");

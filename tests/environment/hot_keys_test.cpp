@@ -242,7 +242,9 @@ TEST_F(HotKeysTest, F7CompilesOnceInAnyZavideWindow) {
     Activate(w);
     QTest::keyClick(w->windowHandle(), Qt::Key_F7, Qt::ControlModifier);
     EXPECT_EQ(Compiles(w), 3);
-    // Closing by the close box removes the hook: F7 elsewhere does nothing then.
+    // Closing by the close box (the text not saved: 否) removes the hook: F7
+    // elsewhere does nothing then.
+    RtTestAnswerMessageBox(kRtIdNo);
     EXPECT_TRUE(OnMainWindowQueryClose());
     EXPECT_EQ(gKeyboardHook, 0);
     QTest::keyClick(OtherWindow(w)->windowHandle(), Qt::Key_F7);

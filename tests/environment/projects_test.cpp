@@ -161,15 +161,17 @@ TEST_F(ProjectsTest, PromptCases) {
         bool goesOn;
     } cases[] = {
         {"no path, empty editor", false, "", "", 0, false, true},
-        {"no path, text, Cancel", false, "x", "是否保存文件-以便下次开发？", kRtIdCancel, false, true},
-        {"no path, text, OK, dialog cancelled", false, "x", "是否保存文件-以便下次开发？", kRtIdOk, false,
+        {"no path, text, 取消", false, "x", "是否保存文件-以便下次开发？", kRtIdCancel, false, false},
+        {"no path, text, 否", false, "x", "是否保存文件-以便下次开发？", kRtIdNo, false, true},
+        {"no path, text, 是, dialog cancelled", false, "x", "是否保存文件-以便下次开发？", kRtIdYes, false,
          false},
-        {"no path, text, OK, saved", false, "x", "是否保存文件-以便下次开发？", kRtIdOk, true, true},
-        {"no path, only blanks", false, "  ", "是否保存文件-以便下次开发？", kRtIdCancel, false, true},
+        {"no path, text, 是, saved", false, "x", "是否保存文件-以便下次开发？", kRtIdYes, true, true},
+        {"no path, only blanks", false, "  ", "是否保存文件-以便下次开发？", kRtIdNo, false, true},
         {"saved, only blanks added", true, "  abc   ", "", 0, false, true},
         {"saved, unchanged", true, "abc ", "", 0, false, true},
-        {"saved, changed, Cancel", true, "abd", "文件已修改是否保存？", kRtIdCancel, false, true},
-        {"saved, changed, OK", true, "abd", "文件已修改是否保存？", kRtIdOk, false, true},
+        {"saved, changed, 取消", true, "abd", "文件已修改是否保存？", kRtIdCancel, false, false},
+        {"saved, changed, 否", true, "abd", "文件已修改是否保存？", kRtIdNo, false, true},
+        {"saved, changed, 是", true, "abd", "文件已修改是否保存？", kRtIdYes, false, true},
     };
     Start();
     for (const Case& c : cases) {
@@ -192,12 +194,12 @@ TEST_F(ProjectsTest, PromptCases) {
         if (*c.question) {
             ASSERT_EQ(asked.size(), 1u);
             EXPECT_EQ(asked[0].text, Utf8ToGbk(c.question));
-            EXPECT_EQ(asked[0].flags, 1);
+            EXPECT_EQ(asked[0].flags, 3);
             EXPECT_EQ(asked[0].title, "");
         } else {
             EXPECT_TRUE(asked.empty());
         }
-        const bool wroteNew = c.answer == kRtIdOk && (c.saved || c.dialogConfirmed);
+        const bool wroteNew = c.answer == kRtIdYes && (c.saved || c.dialogConfirmed);
         if (wroteNew) {
             EXPECT_EQ(FileText(path), Utf8ToGbk(c.edited));
         } else if (c.saved) {
@@ -211,13 +213,13 @@ TEST_F(ProjectsTest, PromptCases) {
 TEST_F(ProjectsTest, NewStopsWhenTheSaveTheUserAskedForDidNotHappen) {
     Start();
     Type("keep me");
-    RtTestAnswerMessageBox(kRtIdOk);
+    RtTestAnswerMessageBox(kRtIdYes);
     RtTestAnswerFileDialog(false);
     NewProject();
     EXPECT_EQ(EditorGbk(), "keep me");
     // OpenProjectDialog stops before its dialog.
     RtTestClearDialogs();
-    RtTestAnswerMessageBox(kRtIdOk);
+    RtTestAnswerMessageBox(kRtIdYes);
     RtTestAnswerFileDialog(false);
     OpenProjectDialog();
     int dialogs = 0;
@@ -226,9 +228,12 @@ TEST_F(ProjectsTest, NewStopsWhenTheSaveTheUserAskedForDidNotHappen) {
     }
     EXPECT_EQ(dialogs, 1);  // the save dialog only
     EXPECT_EQ(EditorGbk(), "keep me");
-    // Cancel goes on without saving.
+    // 取消 stops too; 否 goes on without saving.
     RtTestClearDialogs();
     RtTestAnswerMessageBox(kRtIdCancel);
+    NewProject();
+    EXPECT_EQ(EditorGbk(), "keep me");
+    RtTestAnswerMessageBox(kRtIdNo);
     NewProject();
     EXPECT_EQ(EditorGbk(), "");
 }
@@ -331,7 +336,7 @@ class UnwritableFolder {
     bool immutable_ = false;
 };
 
-TEST_F(ProjectsTest, SaveIntoAnUnwritableFolderKeepsTheOldFile) {
+TEST_F(ProjectsTest, SaveIntoAnUnwritableFolderKeepsTheOldFileAndOffersTheDialog) {
     Start();
     const std::string folder = Path("ro");
     ASSERT_TRUE(RtCreateFolder(folder));
@@ -346,21 +351,43 @@ TEST_F(ProjectsTest, SaveIntoAnUnwritableFolderKeepsTheOldFile) {
         if (!guard.ok()) {
             GTEST_SKIP() << "this file system cannot make a folder unwritable for this user";
         }
+        RtTestAnswerFileDialog(false);
         saved = SaveProject(gMainEditor->GetText(gMainEditor->GetTextLength()));
     }
     EXPECT_FALSE(saved);
     EXPECT_EQ(FileText(path), "old");
-    EXPECT_EQ(Output(), GBK("保存文件失败（无法写入文件：") + path + GBK("）....\r\n"));
+    EXPECT_EQ(Output(), GBK("保存文件失败（无法写入文件：") + path + GBK("）....\r\n保存文件失败（用户取消保存）....\r\n"));
+    // After the failed write the save dialog was offered, with the path that failed.
+    std::vector<RtDialogRecord> log = RtTestDialogLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].kind, RtDialogKind::FileDialog);
+    EXPECT_EQ(log[0].flags, 1);
+    EXPECT_EQ(log[0].initialText, path);
     EXPECT_EQ(gCurrentProjectPath, path);
     EXPECT_EQ(Caption(), caption);
     // A new project then stops: the text is not lost.
     RtTestClearDialogs();
     {
         UnwritableFolder guard(folder);
-        RtTestAnswerMessageBox(kRtIdOk);
+        RtTestAnswerMessageBox(kRtIdYes);
         NewProject();
     }
     EXPECT_EQ(EditorGbk(), "new text");
+    // The same path again fails again and the dialog comes back; another path
+    // takes the text and becomes the project.
+    const std::string other = Path("other.zav");
+    RtTestClearDialogs();
+    {
+        UnwritableFolder guard(folder);
+        RtTestAnswerFileDialog(true, path);
+        RtTestAnswerFileDialog(true, other);
+        EXPECT_TRUE(SaveProject(gMainEditor->GetText(gMainEditor->GetTextLength())));
+    }
+    EXPECT_EQ(RtTestDialogLog().size(), 2u);
+    EXPECT_EQ(FileText(path), "old");
+    EXPECT_EQ(FileText(other), "new text");
+    EXPECT_EQ(gCurrentProjectPath, other);
+    EXPECT_EQ(Caption(), GBK("ZAV中文开发PHP程序 - ") + other);
 }
 
 }  // namespace

@@ -177,7 +177,7 @@ TEST_F(EnvironmentTest, CloseBoxAndExitAskToSaveOnce) {
         gMainEditor->SetText(GBK("输出 1\r\n"));
         ASSERT_NE(gKeyboardHook, 0);
         RtTestClearDialogs();
-        RtTestAnswerMessageBox(kRtIdCancel);  // go on without saving
+        RtTestAnswerMessageBox(kRtIdNo);  // go on without saving
         if (closeBox) {
             EXPECT_TRUE(w->close());
         } else {

@@ -129,7 +129,7 @@ TEST_F(SmallWindowsTest, ExampleAsksToSaveFirstAndStaysWhenTheSaveDidNotHappen) 
     ExamplesWindow* e = OpenExamples();
     ASSERT_NE(e, nullptr);
     RtListViewSetSelection(e->ui.超级列表框1, 0);
-    RtTestAnswerMessageBox(kRtIdOk);
+    RtTestAnswerMessageBox(kRtIdYes);
     RtTestAnswerFileDialog(false);
     QTest::mouseClick(e->ui.按钮1, Qt::LeftButton);
     Settle();
@@ -137,9 +137,14 @@ TEST_F(SmallWindowsTest, ExampleAsksToSaveFirstAndStaysWhenTheSaveDidNotHappen) 
     EXPECT_EQ(RtTestDialogLog()[0].text, GBK("是否保存文件-以便下次开发？"));
     EXPECT_TRUE(RtWindowExists(ExamplesWindowClass()));
     EXPECT_EQ(EditorGbk(), "unsaved work");
-    // Cancel goes on without saving.
+    // 取消 stops as well; 否 goes on without saving.
     RtTestClearDialogs();
     RtTestAnswerMessageBox(kRtIdCancel);
+    QTest::mouseClick(e->ui.按钮1, Qt::LeftButton);
+    Settle();
+    EXPECT_TRUE(RtWindowExists(ExamplesWindowClass()));
+    EXPECT_EQ(EditorGbk(), "unsaved work");
+    RtTestAnswerMessageBox(kRtIdNo);
     QTest::mouseClick(e->ui.按钮1, Qt::LeftButton);
     Settle();
     EXPECT_FALSE(RtWindowExists(ExamplesWindowClass()));

@@ -98,9 +98,10 @@ int main(int argc, char** argv) {
         TypeKeys(editor, QStringLiteral("\rsz"));
     });
     QTimer::singleShot(1200, [&] {
-        // The typing left the text changed: end without the question to save it.
+        // The typing left the text changed: the question to save it, asked
+        // when the window closes at the end, is answered 否 (end without saving).
         gMainEditor->SetSavePoint();
-        RtTestEnableDialogHook(true);
+        RtTestAnswerMessageBox(kRtIdNo);
         if (w->ui.列表框_智能提示->isHidden()) {
             std::fprintf(stderr, "the completion list did not open\n");
             app.quit();

@@ -36,13 +36,13 @@ class FakeHost : public BuildHost {
     std::vector<Dialog> dialogs;
     std::vector<Box> boxes;
     std::vector<Text> urls;
-    std::vector<Text> editorTexts;  // GBK, one per SetEditorText
+    std::vector<Text> editorTexts;  // GBK, one per OpenUnsavedProgram
     int siteSettingsOpened = 0;
     int savePrompts = 0;
     int eventsProcessed = 0;
 
     std::string EditorText() override { return editorText; }
-    void SetEditorText(std::string_view gbk) override { editorTexts.emplace_back(gbk); }
+    void OpenUnsavedProgram(std::string_view gbk) override { editorTexts.emplace_back(gbk); }
     void AppendOutput(std::string_view gbk) override { output.emplace_back(gbk); }
     OutputEncoding Encoding() override { return encoding; }
     bool ShowFileDialog(const FileDialogRequest& request, Text& fileName) override {
