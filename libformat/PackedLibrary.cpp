@@ -226,6 +226,20 @@ bool ElementNameLoads(std::string_view name) {
            RtXmlRootName(document) == name;
 }
 
+LibraryNameFault LibraryNameFaultOf(std::string_view name) {
+    if (name.empty()) {
+        return LibraryNameFault::Empty;
+    }
+    // A GBK trail byte is never "/"; "@" at the start is a lead byte's place.
+    if (name.find('/') != std::string_view::npos) {
+        return LibraryNameFault::Slash;
+    }
+    if (name[0] == '@') {
+        return LibraryNameFault::LeadingAt;
+    }
+    return ElementNameLoads(name) ? LibraryNameFault::None : LibraryNameFault::NotAnElementName;
+}
+
 Bytes PackLibrary(std::string_view name, std::string_view description, const TextArray& categories,
                   const CommandList& commands) {
     return RtCryptEncrypt(LayOutLibrary(name, description, categories, commands), LibraryKey(), 1);

@@ -63,6 +63,14 @@ Bytes LayOutLibrary(std::string_view name, std::string_view description, const T
 // go on with those, digits, "-" and ".".
 bool ElementNameLoads(std::string_view name);
 
+// Whether the library file can hold a library, category or command name
+// (GBK), and if not, why. The writer addresses each element by the path of
+// names above it, so a name holds no "/" and does not begin with "@"; and it
+// must read back as an element name (ElementNameLoads). The one rule of every
+// program that takes names for a library file.
+enum class LibraryNameFault { None, Empty, Slash, LeadingAt, NotAnElementName };
+LibraryNameFault LibraryNameFaultOf(std::string_view name);
+
 // The complete *.zvl file content: LayOutLibrary enciphered under LibraryKey().
 // Empty for an empty library name.
 Bytes PackLibrary(std::string_view name, std::string_view description, const TextArray& categories,

@@ -255,9 +255,60 @@ void LibraryToolWindow::OnTreeRightDown() {
     }
 }
 
+bool LibraryToolWindow::AcceptName(const Text& name, const Text& kind) {
+    Text reason;
+    switch (LibraryNameFaultOf(name)) {
+        case LibraryNameFault::None:
+            return true;
+        case LibraryNameFault::Empty:
+            reason = kind + GBK("不能为空。");
+            break;
+        case LibraryNameFault::Slash:
+            reason = GBK("名称中不能有“/”。");
+            break;
+        case LibraryNameFault::LeadingAt:
+            reason = GBK("名称不能以“@”开头。");
+            break;
+        case LibraryNameFault::NotAnElementName:
+            reason = GBK("库文件中的名称要以字母、“_”、“:”或汉字（非ASCII字符）开头，后面只能是这些字符、"
+                         "数字、“-”和“.”，不能有空格和其他符号。");
+            break;
+    }
+    const Text message =
+        name.empty() ? reason : GBK("“") + name + GBK("”不能作为") + kind + GBK("：") + reason;
+    RtMessageBox(message, 48, GBK("ZAV中文编程支持库开发工具"), this);
+    return false;
+}
+
+bool LibraryToolWindow::AcceptNamesForPacking() {
+    const Text library = RtTreeItemText(tree_, 0);
+    if (library.empty()) {
+        RtMessageBox(GBK("支持库需要一个名称才能打包：请右击树中的库名，选择“设置库名”"
+                         "（树中没有库名时，先按“删除库构架”）。"),
+                     48, GBK("ZAV中文编程支持库开发工具"), this);
+        return false;
+    }
+    if (!AcceptName(library, GBK("支持库名"))) {
+        return false;
+    }
+    const int count = RtTreeItemCount(tree_);
+    for (int i = 1; i < count; ++i) {
+        const Text category = RtTreeItemText(tree_, i);
+        if (!AcceptName(category, GBK("分类名"))) {
+            return false;
+        }
+        for (const CommandEntry& entry : gToolCommands) {
+            if (entry.category == category && !AcceptName(entry.name, GBK("命令名"))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 void LibraryToolWindow::AddCategory() {
     Text name;
-    if (!RtInputBox(GBK("请输入命令分类名"), GBK("请输入"), "", name, this)) {
+    if (!RtInputBox(GBK("请输入命令分类名"), GBK("请输入"), "", name, this) || !AcceptName(name, GBK("分类名"))) {
         return;
     }
     RtTreeAddItem(tree_, 0, name, 1);
@@ -310,7 +361,8 @@ void LibraryToolWindow::SetLibraryName() {
     const int item = RtTreeSelection(tree_);
     const Text old = RtTreeItemText(tree_, item);
     const bool category = RtTreeItemValue(tree_, item) == 1;
-    if (!RtTreeSetItemText(tree_, item, name)) {
+    if (item == -1 || !AcceptName(name, category ? GBK("分类名") : GBK("支持库名")) ||
+        !RtTreeSetItemText(tree_, item, name)) {
         return;
     }
     // A renamed category takes its commands with it, unless another category
@@ -339,7 +391,7 @@ void LibraryToolWindow::AddCommand() {
     entry.englishName = RtEditContent(englishBox_);
     entry.comment = RtEditContent(commentBox_);
     if (entry.name.empty() || entry.callFormat.empty() || entry.englishName.empty() ||
-        entry.comment.empty()) {
+        entry.comment.empty() || !AcceptName(entry.name, GBK("命令名"))) {
         return;
     }
     entry.category = RtComboItemText(categoryBox_, RtComboSelection(categoryBox_));
@@ -445,7 +497,7 @@ bool LibraryToolWindow::AskSaveFileName(const char* extension, const Text& filte
 }
 
 void LibraryToolWindow::OnPackButton() {
-    if (!AskSaveFileName("zvl", GBK("ZAV库文件（*.zvl）|*.zvl"))) {
+    if (!AcceptNamesForPacking() || !AskSaveFileName("zvl", GBK("ZAV库文件（*.zvl）|*.zvl"))) {
         return;
     }
     TextArray categories;

@@ -8,8 +8,10 @@
 // and dialogs, so the runtime's dialog test hook answers them in tests.
 // A handler that cannot do its work does nothing; the window speaks only to
 // ask before work is lost (unsaved work on closing, deleting the library item
-// or a category that holds commands) and to say which file it refused to
-// open and why.
+// or a category that holds commands), to say which file it refused to open
+// and why, and to refuse, with the reason, a name the library file cannot
+// hold (when it is entered, and when packing a project that holds one) or a
+// pack without a library name.
 //
 // User-interface thread only.
 #pragma once
@@ -89,6 +91,12 @@ class LibraryToolWindow : public QWidget {
     // The file name a file command proposes: the last file of its own kind
     // (extension), else the last of the other kind with this extension.
     Text ProposedFileName(const char* extension) const;
+    // True when the library file can hold the name; otherwise a message says
+    // why the name (of the kind given, GBK) is refused.
+    bool AcceptName(const Text& name, const Text& kind);
+    // True when every name that a pack writes can be held; the message names
+    // the first one that cannot.
+    bool AcceptNamesForPacking();
     // Whether deleting the tree item may go ahead; asks first for the library
     // item and for a category whose commands would be left without one.
     bool ConfirmDeletion(int item);

@@ -174,6 +174,32 @@ TEST(PackedLibrary, EmptyLibraryNameGivesNoBytes) {
     EXPECT_TRUE(PackLibrary("", "D", {"C"}, {Cmd("x", "e", "c", "C")}).empty());
 }
 
+// The one rule of the names a library file can hold, with its reason.
+TEST(PackedLibrary, NameFaults) {
+    const struct {
+        std::string name;
+        LibraryNameFault fault;
+    } cases[] = {
+        {"", LibraryNameFault::Empty},
+        {"a/b", LibraryNameFault::Slash},
+        {"/", LibraryNameFault::Slash},
+        {"@1", LibraryNameFault::LeadingAt},
+        {"@a", LibraryNameFault::LeadingAt},
+        {"a@", LibraryNameFault::NotAnElementName},
+        {"2x", LibraryNameFault::NotAnElementName},
+        {"\x32\xB1\xB6", LibraryNameFault::NotAnElementName},  // "2倍"
+        {"a b", LibraryNameFault::NotAnElementName},
+        {"a\r\nb", LibraryNameFault::NotAnElementName},
+        {"\xB1\xB6\x32", LibraryNameFault::None},  // "倍2"
+        {"_a-1.b", LibraryNameFault::None},
+        {"F1", LibraryNameFault::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LibraryNameFaultOf(c.name), c.fault);
+    }
+}
+
 TEST(PackedLibrary, LibraryKeyIsThreeCapitalLetters) {
     const Text& key = LibraryKey();
     ASSERT_EQ(key.size(), 3u);

@@ -6,6 +6,7 @@
 #include "LibraryToolWindow.h"
 #include "PackedLibrary.h"
 #include "ProjectFile.h"
+#include "RtCodeSet.h"
 #include "RtControls.h"
 #include "RtCrypt.h"
 #include "RtDialogs.h"
@@ -337,23 +338,29 @@ TEST_F(ToolWindowTest, MenusActOnTheItemUnderTheMouseNotTheOldSelection) {
 TEST_F(ToolWindowTest, AddsCategoriesUnderTheLibraryWhateverIsSelected) {
     AddCategory(GBK("文本"));
     AddCategory(GBK("文本"), 1);  // on a category: the new one still goes under the library
-    AddCategory("");
-    EXPECT_EQ(TreeTexts(), (TextArray{GBK("支持库名称"), GBK("文本"), GBK("文本"), ""}));
-    for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(TreeTexts(), (TextArray{GBK("支持库名称"), GBK("文本"), GBK("文本")}));
+    for (int i = 1; i <= 2; ++i) {
         EXPECT_EQ(RtTreeParent(w_->Tree(), i), 0);
         EXPECT_EQ(RtTreeItemValue(w_->Tree(), i), 1);
     }
-    EXPECT_EQ(ComboTexts(), (TextArray{GBK("文本"), GBK("文本"), ""}));
+    EXPECT_EQ(ComboTexts(), (TextArray{GBK("文本"), GBK("文本")}));
     EXPECT_EQ(RtComboSelection(combo_), 0);
     const RtDialogRecord input = RtTestDialogLog().back();
     EXPECT_EQ(input.kind, RtDialogKind::InputBox);
     EXPECT_EQ(input.text, GBK("请输入命令分类名"));
     EXPECT_EQ(input.title, GBK("请输入"));
     EXPECT_EQ(input.initialText, "");
+    // An empty name is refused with a word: the library file cannot hold it.
+    RtTestClearDialogs();
+    AddCategory("");
+    const std::vector<RtDialogRecord> boxes = Logged(RtDialogKind::MessageBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, GBK("分类名不能为空。"));
+    EXPECT_EQ(RtTreeItemCount(w_->Tree()), 3);
     // A cancelled input box adds nothing.
     RtTestAnswerInputBox(false);
     CategoryMenu(0, GBK("添加分类"));
-    EXPECT_EQ(RtTreeItemCount(w_->Tree()), 4);
+    EXPECT_EQ(RtTreeItemCount(w_->Tree()), 3);
 }
 
 TEST_F(ToolWindowTest, AddsCommandsOnlyWhenAllFourBoxesHoldText) {
@@ -822,18 +829,95 @@ TEST_F(ToolWindowTest, PackingWritesTheLibraryFile) {
     EXPECT_EQ(RtTestDialogLog().back().defaultExtension, "zvl");
 }
 
-TEST_F(ToolWindowTest, PackingWithoutALibraryNameLeavesAnExistingFileAlone) {
+TEST_F(ToolWindowTest, PackingWithoutALibraryNameLeavesAnExistingFileAloneAndSaysWhy) {
     const Text path = dir_ + "/keep.zvl";
     ASSERT_TRUE(RtWriteFile(path, Text("existing library")));
     RtTestAnswerMessageBox(kRtIdYes);
     CategoryMenu(0, GBK("删除分类"));
+    RtTestClearDialogs();
     RtTestAnswerFileDialog(true, path);
     Click("按钮2");
     EXPECT_EQ(RtReadFile(path), RtToBytes("existing library"));
+    // The user is told, before any file is asked for.
+    const std::vector<RtDialogRecord> log = RtTestDialogLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].kind, RtDialogKind::MessageBox);
+    EXPECT_EQ(log[0].flags, 48);
+    EXPECT_EQ(log[0].text.find(GBK("支持库需要一个名称才能打包")), 0u);
     // Cancelled: nothing written.
+    RtTestClearDialogs();
     RtTestAnswerFileDialog(false);
     Click("按钮2");
     EXPECT_FALSE(RtFileExists(dir_ + "/core.zvl"));
+}
+
+// Every name the library file cannot hold is refused where it is entered,
+// with the reason; nothing changes. The rule is the packer's.
+TEST_F(ToolWindowTest, NamesTheLibraryFileCannotHoldAreRefusedWhenEntered) {
+    AddCategory(GBK("文本"));
+    const struct {
+        const char* name;  // UTF-8
+        const char* reason;
+    } refused[] = {
+        {"2倍", "库文件中的名称要以字母"}, {"a b", "库文件中的名称要以字母"}, {"a&b", "库文件中的名称要以字母"},
+        {"a/b", "名称中不能有“/”"},        {"@1", "名称不能以“@”开头"},
+    };
+    const TextArray tree = TreeTexts();
+    for (const auto& r : refused) {
+        const Text name = RtUtf8ToGbkText(r.name);
+        SCOPED_TRACE(r.name);
+        EXPECT_NE(LibraryNameFaultOf(name), LibraryNameFault::None);
+        auto expectRefused = [&](const Text& kind) {
+            const std::vector<RtDialogRecord> boxes = Logged(RtDialogKind::MessageBox);
+            ASSERT_EQ(boxes.size(), 1u) << RtGbkToUtf8Text(kind);
+            EXPECT_EQ(boxes[0].text.find(GBK("“") + name + GBK("”不能作为") + kind), 0u);
+            EXPECT_NE(boxes[0].text.find(RtUtf8ToGbkText(r.reason)), Text::npos);
+            EXPECT_EQ(boxes[0].flags, 48);
+            RtTestClearDialogs();
+        };
+        RtTestClearDialogs();
+        RtTestAnswerInputBox(true, name);
+        CategoryMenu(0, GBK("设置库名"));
+        expectRefused(GBK("支持库名"));
+        AddCategory(name);
+        expectRefused(GBK("分类名"));
+        RtTestAnswerInputBox(true, name);
+        CategoryMenu(1, GBK("设置库名"));
+        expectRefused(GBK("分类名"));
+        EnterCommand(name, "f()", "f", "c");
+        expectRefused(GBK("命令名"));
+        EXPECT_EQ(TreeTexts(), tree);
+        EXPECT_TRUE(ListTexts().empty());
+        EXPECT_TRUE(gToolCommands.empty());
+    }
+    // Names it can hold go in without a word.
+    RtTestClearDialogs();
+    EnterCommand(GBK("倍数2"), "f()", "f", "c");
+    RtTestAnswerInputBox(true, GBK("核心库"));
+    CategoryMenu(0, GBK("设置库名"));
+    EXPECT_TRUE(Logged(RtDialogKind::MessageBox).empty());
+    EXPECT_EQ(ListTexts(), TextArray{GBK("倍数2")});
+    EXPECT_EQ(TreeTexts(), (TextArray{GBK("核心库"), GBK("文本")}));
+}
+
+// A project file from elsewhere may hold a name the library file cannot: the
+// pack is refused with that name, and the old library file stays.
+TEST_F(ToolWindowTest, PackingAProjectWithANameTheFileCannotHoldIsRefused) {
+    CommandEntry bad{GBK("2倍"), "f()", "f", "c", GBK("文本")};
+    const Text project = dir_ + "/old.zva";
+    ASSERT_TRUE(RtWriteFile(project, SaveProjectText(LibraryProject{GBK("核心库"), {GBK("文本")}, {bad}})));
+    Open(project);
+    ASSERT_EQ(ListTexts(), TextArray{GBK("2倍")});
+    const Text path = dir_ + "/keep.zvl";
+    ASSERT_TRUE(RtWriteFile(path, Text("existing library")));
+    RtTestClearDialogs();
+    RtTestAnswerFileDialog(true, path);
+    Click("按钮2");
+    const std::vector<RtDialogRecord> log = RtTestDialogLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].kind, RtDialogKind::MessageBox);
+    EXPECT_EQ(log[0].text.find(GBK("“2倍”不能作为命令名")), 0u);
+    EXPECT_EQ(RtReadFile(path), RtToBytes("existing library"));
 }
 
 TEST_F(ToolWindowTest, ClosingWithoutChangesAsksNothing) {

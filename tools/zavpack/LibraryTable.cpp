@@ -123,8 +123,8 @@ bool Convert(const Field& field, Text& out, LibraryTableError& error) {
     return true;
 }
 
-// A name as the library file addresses elements by it, in GBK: one line, no
-// "/", no leading "@", and a name the document can hold (ElementNameLoads).
+// A name as the library file addresses elements by it, in GBK, on one line of
+// the table, and a name the library file can hold (LibraryNameFaultOf).
 bool ConvertName(const Field& field, Text& out, LibraryTableError& error) {
     if (field.value.empty()) {
         return Fail(error, field.line, "'" + field.key + "': empty name");
@@ -132,22 +132,25 @@ bool ConvertName(const Field& field, Text& out, LibraryTableError& error) {
     if (field.multiLine) {
         return Fail(error, field.line, "'" + field.key + "': a name takes one line");
     }
-    if (field.value.find('/') != std::string::npos) {
-        return Fail(error, field.line, "'" + field.key + "': a name may not contain '/'");
-    }
-    if (field.value[0] == '@') {
-        return Fail(error, field.line, "'" + field.key + "': a name may not begin with '@'");
-    }
     if (!Convert(field, out, error)) {
         return false;
     }
-    if (!ElementNameLoads(out)) {
-        return Fail(error, field.line,
-                    "'" + field.key +
-                        "': not a name the library file can hold (names begin with a letter, '_', ':' or a "
-                        "non-ASCII character and go on with those, digits, '-' and '.')");
+    switch (LibraryNameFaultOf(out)) {
+        case LibraryNameFault::None:
+            return true;
+        case LibraryNameFault::Empty:
+            return Fail(error, field.line, "'" + field.key + "': empty name");
+        case LibraryNameFault::Slash:
+            return Fail(error, field.line, "'" + field.key + "': a name may not contain '/'");
+        case LibraryNameFault::LeadingAt:
+            return Fail(error, field.line, "'" + field.key + "': a name may not begin with '@'");
+        case LibraryNameFault::NotAnElementName:
+            break;
     }
-    return true;
+    return Fail(error, field.line,
+                "'" + field.key +
+                    "': not a name the library file can hold (names begin with a letter, '_', ':' or a "
+                    "non-ASCII character and go on with those, digits, '-' and '.')");
 }
 
 }  // namespace
