@@ -26,3 +26,21 @@ int CodeEditorEventOfSlot(int slot) {
     }
     return kSlotEvents[slot - 1];
 }
+
+std::uintptr_t GbkCharacterCode(std::string_view gbk) {
+    if (gbk.empty()) {
+        return 0;
+    }
+    const auto lead = static_cast<unsigned char>(gbk[0]);
+    if (gbk.size() == 1) {
+        return lead;
+    }
+    return (static_cast<std::uintptr_t>(lead) << 8) | static_cast<unsigned char>(gbk[1]);
+}
+
+std::string GbkCharacterText(std::uintptr_t code) {
+    if (code <= 0xFF) {
+        return std::string(1, static_cast<char>(code));
+    }
+    return std::string{static_cast<char>((code >> 8) & 0xFF), static_cast<char>(code & 0xFF)};
+}

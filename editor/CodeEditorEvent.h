@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
 
 enum class CodeEditorEvent : int {
     StyleNeeded = 10000,
@@ -43,7 +45,7 @@ enum class CodeEditorEvent : int {
     LButtonUp = 90002,
     RButtonDown = 90003,
     RButtonUp = 90004,
-    Char = 90005,
+    Char = 90005,  // the typed character's GBK code (see GbkCharacterCode), whole
     KeyDown = 90006,
     KeyUp = 90007,
     SetFocus = 90008,
@@ -61,3 +63,11 @@ int CodeEditorHandlerSlot(int eventId);
 
 // Event id of a handler slot (1 to 34); 0 for any other slot.
 int CodeEditorEventOfSlot(int slot);
+
+// The code that CodeEditorEvent::Char carries for one character in GBK: a
+// one-byte character's byte, a double-byte character's lead byte * 256 + its
+// trail byte; 0 for an empty text.
+std::uintptr_t GbkCharacterCode(std::string_view gbk);
+
+// The GBK bytes of such a code: one byte up to 0xFF, else two.
+std::string GbkCharacterText(std::uintptr_t code);

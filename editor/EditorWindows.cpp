@@ -225,9 +225,14 @@ std::intptr_t EditorRoute::OwnProc(unsigned message, std::uintptr_t wParam, std:
     }
     if (message == em::kChar && editor_) {
         // A character message made up by a caller: insert it as typed, a
-        // double-byte GBK character once both of its bytes have arrived.
+        // double-byte GBK character given whole or once both of its bytes
+        // have arrived one by one.
         const char byte = static_cast<char>(wParam & 0xFF);
-        if (!pendingLead_.empty()) {
+        if (wParam > 0xFF && wParam <= 0xFFFF) {
+            // A whole double-byte character.
+            pendingLead_.clear();
+            InsertTyped(QString::fromStdU16String(GbkToU16(GbkCharacterText(wParam))));
+        } else if (!pendingLead_.empty()) {
             std::string pair = pendingLead_ + byte;
             pendingLead_.clear();
             std::u16string wide = GbkToU16(pair);
@@ -273,27 +278,23 @@ void EditorRoute::InsertTyped(const QString& text) {
     static_cast<QObject*>(editor_.data())->event(&typed);
 }
 
-// Raises WM_CHAR for each byte of each character's GBK form and inserts the
-// characters none of whose bytes a handler swallowed. Control characters were
-// acted on at key-down and are not inserted.
+// Raises WM_CHAR once per character, with the character's GBK code (a
+// double-byte character as lead byte * 256 + trail byte), and inserts each
+// character that no handler swallowed before the next one's message, so that
+// every handler sees the text typed before its character. Control characters
+// were acted on at key-down and are not inserted.
 bool EditorRoute::OnCharacters(const QString& text, std::intptr_t lParam) {
-    QString insert;
-    for (qsizetype i = 0; i < text.size();) {
+    for (qsizetype i = 0; i < text.size() && editor_;) {
         const qsizetype length = (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
         const QString character = text.mid(i, length);
         i += length;
         const std::u16string wide = character.toStdU16String();
-        const Text gbk = U16ToGbk(wide);
-        bool passed = true;
-        for (unsigned char byte : gbk) {
-            passed = Dispatch(em::kChar, byte, lParam) && passed;
-        }
+        const bool passed = Dispatch(em::kChar, GbkCharacterCode(U16ToGbk(wide)), lParam);
         const char16_t first = wide.empty() ? 0 : wide[0];
         if (passed && first >= 0x20 && first != 0x7F) {
-            insert += character;
+            InsertTyped(character);
         }
     }
-    InsertTyped(insert);
     return true;
 }
 

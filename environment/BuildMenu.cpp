@@ -14,10 +14,20 @@
 #include "RtIni.h"
 #include "RtMessageLoop.h"
 #include "RtProgram.h"
+#include "RtWidgets.h"
 #include "Shell.h"
 #include "SmallWindows.h"
 
 namespace {
+
+// Appends to the output pane and shows its page 输出, so that what a command
+// reports is seen.
+void ReportInOutputPane(std::string_view gbk) {
+    if (MainWindow* w = MainWindowForm()) {
+        RtEditAppendText(w->ui.编辑框_输出, gbk);
+        RtSetTabPage(w->ui.高级选择夹1, 1);
+    }
+}
 
 // The build commands' view of zavide: the main editor, the output pane 编辑框_输出,
 // the shared file dialog 通用对话框1 of 窗口_主 and the settings file.
@@ -33,10 +43,7 @@ class EnvironmentHost : public BuildHost {
         gMainEditor->SetText(gbk);
         ShowProjectCaption();
     }
-    void AppendOutput(std::string_view gbk) override {
-        if (MainWindow* w = MainWindowForm())
-            RtEditAppendText(w->ui.编辑框_输出, gbk);
-    }
+    void AppendOutput(std::string_view gbk) override { ReportInOutputPane(gbk); }
     OutputEncoding Encoding() override { return CurrentOutputEncoding(); }
     bool ShowFileDialog(const FileDialogRequest& request, Text& fileName) override {
         MainWindow* w = MainWindowForm();
@@ -65,7 +72,12 @@ class EnvironmentHost : public BuildHost {
     }
     bool PromptSaveIfModified() override { return ::PromptSaveIfModified(); }
     void OpenSiteSettings() override { OpenSiteSettingsWindow(); }
-    bool OpenUrl(std::string_view url) override { return RtOpenUrl(url); }
+    bool OpenUrl(std::string_view url, std::string_view failureLine) override {
+        const bool asked = RtOpenUrl(url, [line = Text(failureLine)] { ReportInOutputPane(line); });
+        if (!asked)
+            ReportInOutputPane(failureLine);
+        return asked;
+    }
     int MessageBox(std::string_view text, int flags, std::string_view title) override {
         return RtMessageBox(text, flags, title, MainWindowForm());
     }

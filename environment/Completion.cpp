@@ -302,6 +302,26 @@ void PlaceList(CodeEditor& e, QListWidget* list) {
     RtMoveUnit(list, x, y);
 }
 
+// Whether the word holds a Chinese character: one of U+4E00 to U+9FA5, or
+// any other double-byte character with a pronunciation (such as "〇"), which
+// would otherwise stand for its initial alone.
+bool HasChineseCharacter(const Text& word) {
+    RegexSearch chinese;
+    chinese.Search("[\\u4e00-\\u9fa5]", word);
+    if (chinese.MatchCount() > 0) {
+        return true;
+    }
+    for (std::size_t i = 0; i + 1 < word.size(); ++i) {
+        if (static_cast<unsigned char>(word[i]) >= 0x81) {
+            if (!RtPinyinOf(word.substr(i, 2), 1).empty()) {
+                return true;
+            }
+            ++i;
+        }
+    }
+    return false;
+}
+
 void SelectRow(QListWidget* list, int row) {
     RtListViewSetSelection(list, row);
 }
@@ -398,6 +418,11 @@ void UseEnglishCompletion() {
 void FillCompletionList(Text& word, std::string_view index) {
     QListWidget* list = CompletionList();
     word = PinyinKey(word);
+    if (word.empty()) {
+        // Nothing typed gave a letter (a symbol without pronunciation such as
+        // "①"): an empty key would offer every word.
+        return;
+    }
     for (const Text& caption : FindCompletions(word, index)) {
         RtListViewInsert(list, -1, caption, 0);
     }
@@ -410,7 +435,7 @@ std::intptr_t OnEditorCharTyped(int ch) {
     if (e == nullptr || list == nullptr) {
         return 0;
     }
-    const Text typed(1, static_cast<char>(ch & 0xFF));
+    const Text typed = GbkCharacterText(static_cast<std::uintptr_t>(ch) & 0xFFFF);
     AutoIndentOnEnter(typed);
     const int caret = e->GetCurrentPos();
     gCompletionWordStart = caret + 1;
@@ -430,9 +455,7 @@ std::intptr_t OnEditorCharTyped(int ch) {
     }
     PlaceList(*e, list);
     RtListViewClear(list);
-    RegexSearch chinese;
-    chinese.Search("[\\u4e00-\\u9fa5]", gCompletionWord);
-    if (chinese.MatchCount() > 0) {
+    if (HasChineseCharacter(gCompletionWord)) {
         gCompletionWord.clear();
         HideList();
     } else if (!gCompletionWord.empty()) {

@@ -46,11 +46,13 @@ void UseChineseCompletion();
 void UseEnglishCompletion();
 
 // Editor events of gMainEditor; both answer 0 (the editor handles the key too).
+// ch is the typed character's GBK code, a double-byte character whole.
 std::intptr_t OnEditorCharTyped(int ch);
 std::intptr_t OnEditorKeyDown(int key, std::intptr_t lParam);
 void AutoIndentOnEnter(std::string_view typed);
 void SetLineIndentKeepSelection(int line, int indent);
 // Fills the list with the words for the key of `word`; word becomes its key.
+// An empty key offers nothing.
 void FillCompletionList(Text& word, std::string_view index);
 
 // Key-down in the list (a virtual-key code): true when consumed.

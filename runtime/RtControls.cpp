@@ -53,10 +53,15 @@ int RtComboAddItem(QComboBox* box, std::string_view text, int value) {
         return -1;
     }
     const int before = box->currentIndex();
+    const QString typed = box->currentText();
     box->addItem(RtQString(text), value);
     if (before < 0 && box->currentIndex() >= 0) {
-        // A list-style box selects its first item by itself; keep "none".
+        // A box selects its first item by itself; keep "none", and in an
+        // editable box the text the user typed, which "none" would clear.
         box->setCurrentIndex(-1);
+        if (box->isEditable()) {
+            box->setEditText(typed);
+        }
     }
     return box->count() - 1;
 }

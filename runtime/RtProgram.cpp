@@ -9,6 +9,8 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMetaObject>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 #include <QUrl>
 
@@ -174,6 +176,10 @@ void RtSetClipboardText(std::string_view text) {
 }
 
 bool RtOpenUrl(std::string_view url) {
+    return RtOpenUrl(url, {});
+}
+
+bool RtOpenUrl(std::string_view url, std::function<void()> onFailed) {
     const QUrl address(RtQString(url), QUrl::StrictMode);
     const QString scheme = address.scheme().toLower();
     if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
@@ -187,7 +193,37 @@ bool RtOpenUrl(std::string_view url) {
             return true;
         }
     }
-    return HaveGuiApplication() && QDesktopServices::openUrl(address);
+    if (!HaveGuiApplication()) {
+        return false;
+    }
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!onFailed || opener.isEmpty()) {
+        return QDesktopServices::openUrl(address);
+    }
+    // The opener's exit tells whether a browser took the address. It may run
+    // as long as the browser does; one still running when the program ends
+    // is left running.
+    auto* process = new QProcess();
+    process->setProgram(opener);
+    process->setArguments({address.toString(QUrl::FullyEncoded)});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, onFailed](int exitCode, QProcess::ExitStatus status) {
+                         if (status != QProcess::NormalExit || exitCode != 0) {
+                             onFailed();
+                         }
+                         process->deleteLater();
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, onFailed](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart) {
+            onFailed();
+            process->deleteLater();
+        }
+    });
+    process->start();
+    return true;
 }
 
 bool RtOpenFolder(std::string_view folder) {

@@ -61,6 +61,10 @@ void RtSetClipboardText(std::string_view text);
 // would open or run something on this machine. False when refused or when
 // no browser could be asked.
 bool RtOpenUrl(std::string_view url);
+// The same, and onFailed runs later on the user-interface thread when the
+// browser could not be started after all (the opener, xdg-open, found no
+// browser or failed). Not run when the answer is false.
+bool RtOpenUrl(std::string_view url, std::function<void()> onFailed);
 
 // Opens an existing folder in the user's file manager (as a file: address of
 // the folder; nothing is run). False when the path names no folder.

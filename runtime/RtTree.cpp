@@ -289,8 +289,9 @@ class TreeBinding : public QObject, public RtTreeObserver {
         setObjectName(kBindingName);
         tree_->AddObserver(this);
         Rebuild();
-        connect(widget_, &QTreeWidget::currentItemChanged, this,
-                [this](QTreeWidgetItem* current, QTreeWidgetItem*) { FromWidgetSelection(current); });
+        // Only a selected item counts: the widget also makes an item current
+        // without selecting it (when it takes the focus with none current).
+        connect(widget_, &QTreeWidget::itemSelectionChanged, this, [this] { FromWidgetSelection(); });
         connect(widget_, &QTreeWidget::itemExpanded, this,
                 [this](QTreeWidgetItem* it) { FromWidgetExpand(it, true); });
         connect(widget_, &QTreeWidget::itemCollapsed, this,
@@ -431,12 +432,13 @@ class TreeBinding : public QObject, public RtTreeObserver {
         return it == rows_.end() ? -1 : static_cast<int>(it - rows_.begin());
     }
 
-    void FromWidgetSelection(QTreeWidgetItem* current) {
+    void FromWidgetSelection() {
         if (updating_ || !tree_) {
             return;
         }
         Guard guard(updating_);
-        tree_->SetSelection(current ? RowOf(current) : -1);
+        const QList<QTreeWidgetItem*> selected = widget_->selectedItems();
+        tree_->SetSelection(selected.size() == 1 ? RowOf(selected.front()) : -1);
     }
 
     void FromWidgetExpand(QTreeWidgetItem* row, bool expanded) {

@@ -52,11 +52,13 @@ bool ExportAll(BuildHost& host, SdkExportList folders, std::string_view exportFo
     return true;
 }
 
-// Writes the PHP file; on failure appends the line that names it.
+// Writes the PHP file; on failure appends the line that names it and why.
 bool WritePhpFile(BuildHost& host, std::string_view path, std::string_view php, OutputEncoding encoding) {
     if (RtWriteFile(path, PhpFileBytes(php, encoding)))
         return true;
-    host.AppendOutput(GBK("编译文件失败...文件：.") + Text(path) + "\r\n");
+    const Text folder = FolderOfPath(path);
+    const Text& why = !folder.empty() && !RtIsFolder(folder) ? GBK("  文件夹不存在") : GBK("  无法写入该文件");
+    host.AppendOutput(GBK("编译文件失败...文件：.") + Text(path) + why + "\r\n");
     return false;
 }
 
@@ -235,6 +237,10 @@ void DebugRun(BuildHost& host) {
     const std::string text = host.EditorText();
     if (text.empty())
         return;
+    if (!RtIsFolder(site)) {
+        host.AppendOutput(GBK("调试运行失败...站点目录不存在：") + site + "\r\n");
+        return;
+    }
     host.AppendOutput(GBK("正在连接静态库请稍候\r\n"));
     host.AppendOutput(GBK("正在编译文档使用的命令....\r\n"));
     const std::int64_t start = host.TickCount();
@@ -248,5 +254,6 @@ void DebugRun(BuildHost& host) {
         return;
     DelayPumping(500, 0, [&host] { host.ProcessEvents(); });
     host.AppendOutput(GBK("正在调试文件  demo.php \r\n"));
-    host.OpenUrl(domain + "/demo.php");
+    const Text address = domain + "/demo.php";
+    host.OpenUrl(address, GBK("无法打开网址，请在浏览器中打开：") + address + "\r\n");
 }

@@ -47,8 +47,10 @@ class BuildHost {
     virtual bool PromptSaveIfModified() = 0;
     // Opens the site-settings window, without owner and not modal.
     virtual void OpenSiteSettings() = 0;
-    // Opens a web address in the browser (http and https only).
-    virtual bool OpenUrl(std::string_view url) = 0;
+    // Opens a web address in the browser (http and https only). When that
+    // fails, now or once the browser could not be started, the host appends
+    // failureLine (GBK) to the output pane.
+    virtual bool OpenUrl(std::string_view url, std::string_view failureLine) = 0;
     // A message box (GBK texts; flags as RtMessageBox); the button pressed.
     virtual int MessageBox(std::string_view text, int flags, std::string_view title) = 0;
     // Handles the window messages waiting for the user-interface thread.

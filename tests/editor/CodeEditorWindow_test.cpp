@@ -195,7 +195,7 @@ TEST_F(EditorFixture, TypingRaisesCharAddedFromTheComponent) {
     EXPECT_EQ(calls[0].args[0], 'x');
 }
 
-TEST_F(EditorFixture, KeyMessagesCarryVirtualKeysAndCharactersTheirGbkBytes) {
+TEST_F(EditorFixture, KeyMessagesCarryVirtualKeysAndCharactersTheirGbkCodes) {
     editor.SetUtf8Mode(true);
     std::vector<HandlerCall> down, up, chars;
     editor.BindEvent(CodeEditorEvent::KeyDown, Recorder(&down));
@@ -213,10 +213,9 @@ TEST_F(EditorFixture, KeyMessagesCarryVirtualKeysAndCharactersTheirGbkBytes) {
     EXPECT_EQ(chars[0].args[1], 0);
 
     chars.clear();
-    Type(QString::fromUtf8("\xe4\xb8\xad"));  // one Chinese character: two GBK bytes
-    ASSERT_EQ(chars.size(), 2u);
-    EXPECT_EQ(chars[0].args[0], 0xD6);
-    EXPECT_EQ(chars[1].args[0], 0xD0);
+    Type(QString::fromUtf8("\xe4\xb8\xad"));  // one Chinese character, whole: its two GBK bytes
+    ASSERT_EQ(chars.size(), 1u);
+    EXPECT_EQ(chars[0].args[0], 0xD6D0);
     EXPECT_EQ(editor.GetTextRange(0), "A" + GBK("中"));
 
     down.clear();
@@ -227,6 +226,47 @@ TEST_F(EditorFixture, KeyMessagesCarryVirtualKeysAndCharactersTheirGbkBytes) {
     EXPECT_EQ(down[0].args[0], 0x76);
     EXPECT_EQ(down[1].args[0], 0x0D);
     EXPECT_EQ(down[2].args[0], 0x25);
+}
+
+// Each typed or committed character is one character message, raised after
+// the characters before it are in the text: typed keys, an input method's
+// commit of several characters, characters without a GBK form ("?").
+TEST_F(EditorFixture, EachCharacterReachesTheHandlerWholeAfterTheOnesBefore) {
+    editor.SetUtf8Mode(true);
+    struct Seen {
+        std::intptr_t code;
+        Text before;
+    };
+    std::vector<Seen> seen;
+    editor.BindEvent(CodeEditorEvent::Char,
+                     [&](std::intptr_t ch, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
+                         std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t) {
+                         seen.push_back({ch, editor.GetTextRange(0)});
+                         return std::intptr_t(0);
+                     });
+    Key(0, Qt::NoModifier, QString::fromUtf8("好"));         // a key that gives a Chinese character
+    Type(QString::fromUtf8("我是①ａ\xF0\x9F\x98\x80x"));  // one commit
+    const std::vector<std::intptr_t> codes = {0xBAC3, 0xCED2, 0xCAC7, 0xA2D9, 0xA3E1, '?', 'x'};
+    ASSERT_EQ(seen.size(), codes.size());
+    Text typed;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].code, codes[i]);
+        EXPECT_EQ(seen[i].before, typed);
+        typed += i == 5 ? Text("?") : GbkCharacterText(static_cast<std::uintptr_t>(codes[i]));
+    }
+    // The character without a GBK form is in the editor as typed.
+    EXPECT_EQ(editor.GetLength(), 3 * 5 + 4 + 1);
+
+    // A whole double-byte character made up as a character message, and one
+    // given byte by byte, are inserted as typed.
+    editor.SetText("");
+    seen.clear();
+    editor.BindEvent(CodeEditorEvent::Char, nullptr);
+    editor.EditorProc(Sci(), em::kChar, 0xD6D0, 0);
+    editor.EditorProc(Sci(), em::kChar, 0xCE, 0);
+    editor.EditorProc(Sci(), em::kChar, 0xC4, 0);
+    EXPECT_EQ(editor.GetTextRange(0), GBK("中文"));
 }
 
 // Keys as the platform's keyboard messages show them: with Alt (and without

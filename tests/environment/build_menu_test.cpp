@@ -11,6 +11,7 @@
 #include "GbkLiteral.h"
 #include "RtControls.h"
 #include "RtIni.h"
+#include "RtWidgets.h"
 
 #include <QDir>
 
@@ -118,7 +119,7 @@ TEST_F(BuildMenuTest, FailuresOfTheFileSystemAreReportedNotAsSuccess) {
         Text line;
     };
     const Case cases[] = {
-        {out_ + "no/folder/a.php", GBK("编译文件失败...文件：.") + out_ + "no/folder/a.php\r\n"},
+        {out_ + "no/folder/a.php", GBK("编译文件失败...文件：.") + out_ + GBK("no/folder/a.php  文件夹不存在\r\n")},
         {out_ + "plain/a.php",
          GBK("导出SDK： '") + shown + GBK("'  失败 无法创建文件夹 '") + out_ + "plain/SDK/'\r\n"},
         {out_ + "copy/a.php",
@@ -237,6 +238,69 @@ TEST_F(BuildMenuTest, DebugRunWithoutADomainWritesNothing) {
     EXPECT_FALSE(RtFileExists(ProgramFolder() + "/demo.php"));
     EXPECT_TRUE(RtWindowExists(SiteSettingsWindowClass()));
     RtCloseWindow(SiteSettingsWindowClass());
+}
+
+// The commands' reports are seen: whatever page the bottom panel shows, a
+// build that writes to the output pane shows its page 输出.
+TEST_F(BuildMenuTest, BuildsShowTheOutputPage) {
+    MainWindow* w = Start();
+    const Text site = ProgramFolder() + "/site";
+    RtIniWrite(SettingsFile(), GBK("环境设置"), GBK("站点目录"), site);
+    RtIniWrite(SettingsFile(), GBK("环境设置"), GBK("站点域名"), "localhost");
+    QAction* const commands[] = {w->ui.actionCompile, w->ui.actionDebugRun};
+    for (QAction* command : commands) {
+        for (int page : {0, 2}) {
+            SCOPED_TRACE(command->text().toStdString() + " " + std::to_string(page));
+            RtSetTabPage(w->ui.高级选择夹1, page);
+            gMainEditor->SetText("echo 1");
+            RtTestAnswerFileDialog(true, out_ + "p.php");
+            command->trigger();  // the debug run fails: the site folder is missing
+            EXPECT_EQ(w->ui.高级选择夹1->currentIndex(), 1);
+        }
+    }
+    EXPECT_EQ(OutputLines(w).back(), GBK("调试运行失败...站点目录不存在：") + site + "\r\n");
+}
+
+// A debug run whose browser cannot be started (the opener finds none) gives
+// the address to open by hand; one that starts adds nothing.
+TEST_F(BuildMenuTest, DebugRunWhoseBrowserDoesNotStartGivesTheAddress) {
+    MainWindow* w = Start();
+    const Text site = ProgramFolder() + "/site";
+    QDir().mkpath(QString::fromStdString(site));
+    RtIniWrite(SettingsFile(), GBK("环境设置"), GBK("站点目录"), site);
+    RtIniWrite(SettingsFile(), GBK("环境设置"), GBK("站点域名"), "localhost:8080");
+    // An opener of the test's own, first in PATH, as xdg-open is run.
+    const std::string bin = ProgramFolder() + "/bin";
+    QDir().mkpath(QString::fromStdString(bin));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(bin) + ":" + path);
+    RtTestRecordUrls(false);
+    const Text line = GBK("无法打开网址，请在浏览器中打开：http://localhost:8080/demo.php\r\n");
+    // First an opener that takes the address, then one that finds no browser.
+    for (int code : {0, 3}) {
+        const std::string ran = bin + "/ran" + std::to_string(code);
+        ASSERT_TRUE(RtWriteFile(bin + "/xdg-open", "#!/bin/sh\necho \"$1\" > " + ran + "\nexit " +
+                                                     std::to_string(code) + "\n"));
+        QFile::setPermissions(QString::fromStdString(bin + "/xdg-open"), QFile::ReadOwner | QFile::ExeOwner);
+        gMainEditor->SetText("echo 1");
+        w->ui.actionDebugRun->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return RtFileExists(ran); }, 10000));
+        EXPECT_EQ(RtToText(RtReadFile(ran)), "http://localhost:8080/demo.php\n");
+    }
+    RtSetTabPage(w->ui.高级选择夹1, 0);
+    auto failures = [&] {
+        const std::vector<Text> lines = OutputLines(w);
+        return std::count(lines.begin(), lines.end(), line);
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return failures() > 0; }, 10000));
+    const std::vector<Text> lines = OutputLines(w);
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_EQ(lines[4], GBK("正在调试文件  demo.php \r\n"));
+    EXPECT_EQ(lines[9], GBK("正在调试文件  demo.php \r\n"));
+    EXPECT_EQ(lines[10], line);
+    EXPECT_EQ(w->ui.高级选择夹1->currentIndex(), 1);
+    RtTestRecordUrls(true);
+    qputenv("PATH", path);
 }
 
 TEST_F(BuildMenuTest, OpenPhpFileGbkPutsTheReverseTranslationIntoTheEditor) {

@@ -8,6 +8,8 @@
 #include "RtWidgets.h"
 #include "Translator.h"
 
+#include <QInputMethodEvent>
+
 namespace {
 
 TEST_F(ZavideEditorTest, ATypedProgramIsColouredFoldedAndTranslated) {
@@ -42,6 +44,50 @@ TEST_F(ZavideEditorTest, ATypedProgramIsColouredFoldedAndTranslated) {
     const std::string out(reinterpret_cast<const char*>(utf8.data()));
     EXPECT_NE(out.find("if ($a > 1) {"), std::string::npos) << out;
     EXPECT_NE(out.find("echo \"大\";"), std::string::npos) << out;
+}
+
+// Chinese text typed key by key or committed by an input method, in code, in
+// comments and in strings: no character opens the list unless it gives a
+// letter that some word's key starts with, so Space and Enter after it stay
+// Space and Enter.
+TEST_F(ZavideEditorTest, TypedChineseOpensNoListAndKeepsSpaceAndEnter) {
+    MainWindow* w = StartEditor();
+    ASSERT_NE(w, nullptr);
+    QListWidget* list = w->ui.列表框_智能提示;
+    auto commit = [&](const QString& text) {
+        QInputMethodEvent input;
+        input.setCommitString(text);
+        QApplication::sendEvent(Editor(), &input);
+        Settle();
+    };
+    struct Step {
+        const char* text;  // UTF-8; "\r" is Enter
+        bool byInputMethod;
+    };
+    const Step steps[] = {
+        {"// 好", false}, {"\r", false}, {"// 我 是 学生", false}, {"\r", false},
+        {"$s = '单'", false}, {"\r", false}, {"// 我", true}, {" ", false}, {"是学生", true}, {"\r", false},
+        {"① ａ", false}, {"\r", false}, {"〇", true}, {" ", false}, {"ａ", true}, {"\r", false},
+        {"$t = \"输出\"", true}, {"\r", false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.text);
+        const QString text = QString::fromUtf8(step.text);
+        if (text == "\r") {
+            Press(Editor(), Qt::Key_Return);
+        } else if (step.byInputMethod) {
+            commit(text);
+        } else {
+            Type(text);
+        }
+        EXPECT_FALSE(RtUnitVisible(list));
+    }
+    EXPECT_EQ(Utf8Text(), QString::fromUtf8("// 好\r\n// 我 是 学生\r\n$s = '单'\r\n// 我 是学生\r\n① ａ\r\n〇 "
+                                            "ａ\r\n$t = \"输出\"\r\n"));
+    // A letter after a symbol without pronunciation still offers its words.
+    Type(QString::fromUtf8("①rg"));
+    ASSERT_TRUE(RtUnitVisible(list));
+    EXPECT_EQ(RtListViewCaption(list, 0), GBK("如果") + "\r");
 }
 
 }  // namespace

@@ -57,6 +57,22 @@ TEST(ComboBox, ATypedTextIsNoSelection) {
     EXPECT_EQ(RtComboSelection(&box), -1);
 }
 
+// The first item added to an editable box (the find history) keeps the text
+// typed into it; later items leave it alone too.
+TEST(ComboBox, AddingKeepsTheTypedText) {
+    App();
+    QComboBox box;
+    box.setEditable(true);
+    for (const char* typed : {GBK("查找").c_str(), "second", ""}) {
+        SCOPED_TRACE(typed);
+        RtComboSetContent(&box, typed);
+        RtComboAddItem(&box, typed);
+        EXPECT_EQ(RtComboContent(&box), typed);
+        EXPECT_EQ(RtComboSelection(&box), -1);
+    }
+    EXPECT_EQ(RtComboCount(&box), 3);
+}
+
 TEST(ListBox, AddsReadsAndDeletesLines) {
     App();
     QListWidget box;

@@ -65,6 +65,26 @@ TEST(TreeWidget, KeepsTheSelectionInStepBothWays) {
     EXPECT_EQ(RtTreeSelection(tree), 0);
 }
 
+// The widget makes an item current without selecting it when it takes the
+// focus with none current (after a menu closes, for one): no selection then.
+TEST(TreeWidget, ACurrentItemWithoutSelectionIsNoSelection) {
+    App();
+    RtTreeBox tree;
+    QTreeWidget widget;
+    RtBindTreeWidget(tree, &widget);
+    RtTreeAddItem(tree, kRtTreeTopLevel, "lib", 0);
+    RtTreeAddItem(tree, 0, "a", 1);
+    QItemSelectionModel* model = widget.selectionModel();
+    const QModelIndex lib = widget.model()->index(0, 0);
+    model->setCurrentIndex(lib, QItemSelectionModel::NoUpdate);
+    ASSERT_EQ(widget.currentItem(), widget.topLevelItem(0));
+    EXPECT_EQ(RtTreeSelection(tree), -1);
+    model->select(lib, QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(RtTreeSelection(tree), 0);
+    widget.clearSelection();  // still current, no longer selected
+    EXPECT_EQ(RtTreeSelection(tree), -1);
+}
+
 TEST(TreeWidget, ShowsTheImagesOfTheImageList) {
     App();
     RtTreeBox tree;

@@ -180,7 +180,14 @@ TEST_F(BuildTest, AFailedWriteIsReportedAndNotAsSuccess) {
     Choose(file);
     CompileToFile(host_);
     ASSERT_EQ(host_.output.size(), 5u);
-    EXPECT_EQ(host_.output[4], G("编译文件失败...文件：.") + file + "\r\n");
+    EXPECT_EQ(host_.output[4], G("编译文件失败...文件：.") + file + G("  文件夹不存在\r\n"));
+    // A folder where the file would go: the folder is there, the file cannot be written.
+    ASSERT_TRUE(RtCreateFolder(out_ + "b.php"));
+    Choose(out_ + "b.php");
+    host_.output.clear();
+    CompileToFile(host_);
+    ASSERT_EQ(host_.output.size(), 5u);
+    EXPECT_EQ(host_.output[4], G("编译文件失败...文件：.") + out_ + G("b.php  无法写入该文件\r\n"));
 }
 
 TEST_F(BuildTest, AFailedFolderCreationIsReportedAndEndsTheCompile) {
@@ -277,14 +284,39 @@ TEST_F(BuildTest, DebugRunWithAMissingSdkWritesNothingAndOpensNoBrowser) {
     EXPECT_TRUE(RtIsFolder(out_ + "/SDK"));  // the export folder, once made, stays
 }
 
-TEST_F(BuildTest, DebugRunWithAFailedWriteOpensNoBrowser) {
+// A site folder that does not exist is named and nothing is made, not even
+// the folder of the SDKs in it; a demo.php that cannot be written is named.
+TEST_F(BuildTest, DebugRunWithAFailedWriteSaysWhyAndOpensNoBrowser) {
+    for (const std::string& code : {std::string("echo 1"), Uses(db_) + "echo 1"}) {
+        FakeHost host;
+        host.editorText = code;
+        host.siteFolder = out_ + "absent";
+        host.siteDomain = "localhost";
+        DebugRun(host);
+        EXPECT_EQ(host.output, std::vector<Text>{G("调试运行失败...站点目录不存在：") + out_ + "absent\r\n"});
+        EXPECT_TRUE(host.urls.empty());
+        EXPECT_FALSE(RtFileExists(out_ + "absent"));
+    }
+    ASSERT_TRUE(RtCreateFolder(out_ + "demo.php"));
     host_.editorText = "echo 1";
-    host_.siteFolder = out_ + "absent";
+    host_.siteFolder = out_;
     host_.siteDomain = "localhost";
     DebugRun(host_);
     ASSERT_EQ(host_.output.size(), 5u);
-    EXPECT_EQ(host_.output[4], G("编译文件失败...文件：.") + out_ + "absent/demo.php\r\n");
+    EXPECT_EQ(host_.output[4], G("编译文件失败...文件：.") + out_ + G("/demo.php  无法写入该文件\r\n"));
     EXPECT_TRUE(host_.urls.empty());
+}
+
+TEST_F(BuildTest, DebugRunWhoseBrowserDoesNotOpenGivesTheAddress) {
+    host_.editorText = "echo 1";
+    host_.siteFolder = out_;
+    host_.siteDomain = "localhost:8080/";
+    host_.urlOpens = false;
+    DebugRun(host_);
+    ASSERT_EQ(host_.output.size(), 6u);
+    EXPECT_EQ(host_.output[4], G("正在调试文件  demo.php \r\n"));
+    EXPECT_EQ(host_.output[5], G("无法打开网址，请在浏览器中打开：http://localhost:8080/demo.php\r\n"));
+    EXPECT_EQ(ReadText(out_ + "demo.php"), "echo 1;");
 }
 
 // --- helpers ---

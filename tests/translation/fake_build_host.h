@@ -30,6 +30,7 @@ class FakeHost : public BuildHost {
     std::deque<std::pair<bool, Text>> dialogAnswers;  // confirmed, file name; none left: cancelled
     std::deque<std::int64_t> ticks;                   // none left: the last one again
     bool saveDone = true;                             // the answer of the ask-to-save step
+    bool urlOpens = true;                             // whether a browser takes the address
 
     // Recorded.
     std::vector<Text> output;  // one element per append
@@ -64,9 +65,12 @@ class FakeHost : public BuildHost {
         return saveDone;
     }
     void OpenSiteSettings() override { ++siteSettingsOpened; }
-    bool OpenUrl(std::string_view url) override {
+    bool OpenUrl(std::string_view url, std::string_view failureLine) override {
         urls.emplace_back(url);
-        return true;
+        if (!urlOpens) {
+            output.emplace_back(failureLine);
+        }
+        return urlOpens;
     }
     int MessageBox(std::string_view text, int flags, std::string_view title) override {
         boxes.push_back(Box{Text(text), flags, Text(title)});
