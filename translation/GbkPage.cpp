@@ -43,7 +43,8 @@ size_t SkipBlanks(std::string_view s, size_t i) {
             i = end + 2;
         } else if (s.substr(i, 2) == "//" || (s.substr(i, 1) == "#" && s.substr(i, 2) != "#[")) {
             size_t end = s.find_first_of("\r\n?", i);
-            while (end != kNone && s[end] == '?' && s.substr(end, 2) != "?>") end = s.find_first_of("\r\n?", end + 1);
+            while (end != kNone && s[end] == '?' && s.substr(end, 2) != "?>")
+                end = s.find_first_of("\r\n?", end + 1);
             if (end == kNone || s[end] == '?')
                 return kNone;
             i = end;

@@ -80,9 +80,9 @@ TEST_F(BuildMenuTest, CompileWritesTheFileAndCopiesTheSdk) {
     EXPECT_EQ(dialogs[0].flags, 1);
     EXPECT_EQ(dialogs[0].title, GBK("编译："));
     EXPECT_EQ(dialogs[0].filter, GBK("PHP工程（*.php）|*.php"));
-    EXPECT_EQ(
-        RtToText(RtReadFile(out_ + "a.php")),
-        kSettingsBlock + "include \"SDK/db/Init.php\";\r\n\ninclude \"SDK/db/Init.php\";\r\n\necho \"" + GBK("你好") + "\";");
+    EXPECT_EQ(RtToText(RtReadFile(out_ + "a.php")),
+              kSettingsBlock + "include \"SDK/db/Init.php\";\r\n\ninclude \"SDK/db/Init.php\";\r\n\necho \"" +
+                  GBK("你好") + "\";");
     EXPECT_TRUE(RtIsFolder(out_ + "SDK/db"));
     EXPECT_TRUE(RtFileExists(out_ + "SDK/db/Init.php"));
 }

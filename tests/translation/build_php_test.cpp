@@ -6,6 +6,7 @@
 #include "ReverseTranslator.h"
 
 #include "PhpRunner.h"
+#include "PhpServer.h"
 #include "fake_build_host.h"
 #include "translator_catalogue.h"
 
@@ -17,22 +18,14 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <filesystem>
-
-extern char** environ;
 
 using build_test::FakeHost;
 using translator_test::G;
 using translator_test::TestCatalogue;
 using namespace php_runner;
+using php_server::FreePort;
+using php_server::PhpServer;
 
 namespace {
 
@@ -89,61 +82,6 @@ TEST_F(BuildPhp, ACompiledSampleRunsToItsExpectedOutput) {
         EXPECT_EQ(output, ReadAll(expected)) << source;
     }
 }
-
-// A free port of the loopback interface, as the system hands one out.
-int FreePort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    close(s);
-    return port;
-}
-
-bool Accepts(int port) {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(s);
-    return ok;
-}
-
-// "php -S" serving a folder on the loopback interface while it lives.
-class PhpServer {
-  public:
-    PhpServer(const std::string& folder, int port) {
-        const std::string where = "127.0.0.1:" + std::to_string(port);
-        const char* argv[] = {"php", "-S", where.c_str(), "-t", folder.c_str(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&pid_, "php", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        // Until it listens (each try waits on the connection itself).
-        for (int i = 0; pid_ > 0 && i < 3000 && !Accepts(port); ++i) usleep(10000);
-    }
-    ~PhpServer() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool Running() const { return pid_ > 0; }
-
-  private:
-    pid_t pid_ = -1;
-};
 
 TEST_F(BuildPhp, DebugRunServesDemoOnTheSiteAddress) {
     // An SDK of the test's own beside the program, used by the code.

@@ -35,7 +35,8 @@ const Case kCases[] = {
     {"<?php\r\necho 1;\r\n?>", "<?php @\r\necho 1;\r\n?>"},
     {"<?PHP echo 1;", "<?PHP @ echo 1;"},
     {"<?php", "<?php @"},
-    {"<?php\techo namespace\\f(); function f() { return 2; }", "<?php @\techo namespace\\f(); function f() { return 2; }"},
+    {"<?php\techo namespace\\f(); function f() { return 2; }",
+     "<?php @\techo namespace\\f(); function f() { return 2; }"},
     {"<?php declare(ticks=1) { echo 3; }", "<?php @ declare(ticks=1) { echo 3; }"},
     // After the declare and namespace statements that must come first.
     {"<?php\r\ndeclare(strict_types=1);\r\necho 4;", "<?php\r\ndeclare(strict_types=1); @\r\necho 4;"},
@@ -65,8 +66,9 @@ TEST(GbkPage, TheProgramRunsAsBeforeWithTheSettingsMade) {
     const fs::path folder = fs::temp_directory_path() / ("zav_gbk_page_" + std::to_string(::getpid()));
     const fs::path file = folder / "demo.php";
     const fs::path after = folder / "after.php";
-    WriteAll(after, "<?php echo '|', ini_get('default_charset'), '|', ini_get('internal_encoding'), '|',"
-                    " mb_internal_encoding();");
+    WriteAll(after,
+             "<?php echo '|', ini_get('default_charset'), '|', ini_get('internal_encoding'), '|',"
+             " mb_internal_encoding();");
     // The charset settings as the program leaves them.
     auto run = [&](const Text& php, int& status) {
         WriteAll(file, php);

@@ -1,12 +1,12 @@
 // End to end: sample programs written with the default library translate to
 // PHP that "php -l" accepts and that "php" runs to the expected output.
 // Each tests/translation/data/php/<name>.zh is run with the UTF-8 output
-// encoding (the file converted to UTF-8, as a UTF-8 build writes it) and,
-// unless it needs UTF-8, with the GBK one (the GBK file as it is, its output
-// read as GBK), each as a build writes it; both must print <name>.out. The SDK "demo" the samples use is
-// written beside the program by the test, in the run's encoding.
-#include "Translator.h"
+// encoding and, unless it needs UTF-8, with the GBK one (its output read as
+// GBK), each written as a build writes it; both must print <name>.out. The
+// SDK "demo" the samples use is written beside the program by the test, in
+// the run's encoding.
 #include "BuildCommands.h"
+#include "Translator.h"
 
 #include "translator_catalogue.h"
 
