@@ -103,14 +103,21 @@ size_t AfterNamespace(std::string_view s, size_t i) {
     return i != kNone && i < s.size() && (s[i] == ';' || s[i] == '{') ? i + 1 : kNone;
 }
 
+Text Block() {
+    return "<?php " + Text(kGbkPageSettings) + " ?>";
+}
+
+bool BeginsWithLineEnd(std::string_view text) {
+    return text.substr(0, 1) == "\n" || text.substr(0, 2) == "\r\n";
+}
+
 }  // namespace
 
 Text WithGbkPageSettings(std::string_view php) {
     if (!StartsWithWord(php, 0, "<?php") || (php.size() > 5 && !IsBlank(php[5]))) {
         // A block of its own. "?>" swallows one line end after it: a program
         // that begins with one gets another, so that its output stays.
-        const bool lineEnd = php.substr(0, 1) == "\n" || php.substr(0, 2) == "\r\n";
-        return "<?php " + Text(kGbkPageSettings) + " ?>" + (lineEnd ? "\n" : "") + Text(php);
+        return Block() + (BeginsWithLineEnd(php) ? "\n" : "") + Text(php);
     }
     size_t at = 5;
     size_t i = SkipBlanks(php, at);
@@ -127,4 +134,19 @@ Text WithGbkPageSettings(std::string_view php) {
             at = after;
     }
     return Text(php.substr(0, at)) + " " + Text(kGbkPageSettings) + Text(php.substr(at));
+}
+
+Text WithoutGbkPageSettings(std::string_view php) {
+    const Text block = Block();
+    if (php.starts_with(block)) {
+        std::string_view rest = php.substr(block.size());
+        if (rest.substr(0, 1) == "\n" && BeginsWithLineEnd(rest.substr(1)))
+            rest.remove_prefix(1);
+        return Text(rest);
+    }
+    const Text inserted = " " + Text(kGbkPageSettings);
+    const size_t at = php.find(inserted);
+    if (at == std::string_view::npos || !StartsWithWord(php, 0, "<?php"))
+        return Text(php);
+    return Text(php.substr(0, at)) + Text(php.substr(at + inserted.size()));
 }

@@ -29,3 +29,6 @@ extern const std::string_view kGbkPageSettings;
 
 // The PHP text (GBK) with kGbkPageSettings put in.
 Text WithGbkPageSettings(std::string_view php);
+// The PHP text without what WithGbkPageSettings put in (the text itself when
+// it holds no settings), so that a built file opens as the program it was.
+Text WithoutGbkPageSettings(std::string_view php);

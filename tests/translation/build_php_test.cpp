@@ -116,6 +116,29 @@ TEST_F(BuildPhp, DebugRunServesDemoOnTheSiteAddress) {
     EXPECT_EQ(page, "你好，世界|3");
 }
 
+TEST_F(BuildPhp, AGbkBuildOpensBackAsTheProgramItWasBuiltFrom) {
+    std::vector<std::string> sources = {"<p>\r\n<?php 输出 取文本长度(\"中文\") ?>\r\n</p>"};
+    for (const auto& entry : fs::directory_iterator(kExamples))
+        sources.push_back(ToCrLfLineEnds(ReadAll(entry.path())));
+    RtTestSetProgramFolder(ZAV_BIN_DIR);  // the shipped SDKs
+    int count = 0;
+    for (const std::string& source : sources) {
+        FakeHost host;
+        host.editorText = source;
+        const Text file = out_ + "g" + std::to_string(++count) + ".php";
+        host.dialogAnswers.emplace_back(true, file);
+        CompileToFile(host);
+        ASSERT_EQ(host.output.back(), G("编译文件成功...文件：.") + file + "\r\n");
+        host.dialogAnswers.emplace_back(true, file);
+        OpenPhpFileGbk(host);
+        ASSERT_EQ(host.editorTexts.size(), 1u);
+        EXPECT_EQ(host.editorTexts[0],
+                  ToCrLfLineEnds(ReverseTranslate(TranslateToPhp(source, OutputEncoding::Gbk).php)))
+            << source;
+    }
+    RtTestSetProgramFolder("");
+}
+
 // The command names of a GBK text that stand as whole words, in order.
 TextArray CommandWords(const Text& text) {
     const NameMatcher matcher(gCommandNames);

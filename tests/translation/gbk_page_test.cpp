@@ -59,6 +59,29 @@ TEST(GbkPage, TheSettingsGoWherePhpAllowsThemFirst) {
     }
 }
 
+TEST(GbkPage, TakingTheSettingsOutGivesTheProgramBack) {
+    for (const Case& c : kCases) {
+        EXPECT_EQ(WithoutGbkPageSettings(WithGbkPageSettings(G(c.php))), G(c.php)) << c.php;
+    }
+    // Texts without the settings stay as they are, and so does a text that
+    // holds them where no build puts them.
+    for (const Text& text :
+         {G("<?php\r\necho 1;"), G("\n\n<p>1</p>"), Text("echo 1; ") + Text(kGbkPageSettings),
+          Text("<p>1</p> <?php ") + Text(kGbkPageSettings) + " ?>"}) {
+        EXPECT_EQ(WithoutGbkPageSettings(text), text) << text;
+    }
+}
+
+TEST(GbkPage, CutShortOrOddProgramsGetTheSettingsAfterTheOpeningTag) {
+    for (const char* php :
+         {"<?php declare(", "<?php declare(strict_types=1", "<?php declare(a='", "<?php declare(a=\"\\",
+          "<?php /* ", "<?php // 注释", "<?php // x ?> declare(strict_types=1);", "<?php namespace",
+          "<?php namespace A", "<?php declare(strict_types=1) {", "<?php\r\n#"}) {
+        EXPECT_EQ(WithGbkPageSettings(G(php)), G("<?php ") + Text(kGbkPageSettings) + G(php).substr(5))
+            << php;
+    }
+}
+
 TEST(GbkPage, TheProgramRunsAsBeforeWithTheSettingsMade) {
     using namespace php_runner;
     if (!HavePhp())
