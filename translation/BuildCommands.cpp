@@ -2,6 +2,7 @@
 
 #include "Encoding.h"
 #include "GbkLiteral.h"
+#include "GbkPage.h"
 #include "RtCodeSet.h"
 #include "RtFiles.h"
 #include "TextUtil.h"
@@ -156,7 +157,7 @@ bool DelayPumping(long long amount, int unit, const std::function<void()>& pump)
 
 Bytes PhpFileBytes(std::string_view php, OutputEncoding encoding) {
     if (encoding != OutputEncoding::Utf8)
-        return RtToBytes(php);
+        return RtToBytes(WithGbkPageSettings(php));
     Bytes bytes = GbkToUtf8(php);
     if (!bytes.empty() && bytes.back() == 0)
         bytes.pop_back();

@@ -44,8 +44,8 @@ bool CopyFolderTo(std::string_view source, std::string_view destination);
 // passed. False at once for an unknown unit.
 bool DelayPumping(long long amount, int unit, const std::function<void()>& pump);
 
-// The bytes of a PHP file: the GBK text itself, or its UTF-8 form, without
-// any terminator.
+// The bytes of a PHP file, without any terminator: the GBK text with the
+// settings that make PHP serve it as GBK (GbkPage.h), or its UTF-8 form.
 Bytes PhpFileBytes(std::string_view php, OutputEncoding encoding);
 
 // Copies the SDK folder into exportFolder under its last path component,

@@ -3,6 +3,7 @@
 #include "Catalogue.h"
 #include "Encoding.h"
 #include "GbkLiteral.h"
+#include "GbkPage.h"
 #include "RtFiles.h"
 #include "TextUtil.h"
 
@@ -54,7 +55,8 @@ void OpenPhpFile(BuildHost& host, bool utf8) {
     const size_t mark =
         utf8 && bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
     const std::string_view content(reinterpret_cast<const char*>(bytes.data()) + mark, bytes.size() - mark);
-    const Text text = utf8 ? Utf8ToGbk(content) : RtToText(bytes);
+    // A file of a GBK build opens as the program it was built from.
+    const Text text = utf8 ? Utf8ToGbk(content) : WithoutGbkPageSettings(RtToText(bytes));
     // The editor's lines end in CR LF, which the translator splits at; a file
     // from elsewhere may end them in LF alone.
     host.OpenUnsavedProgram(ToCrLfLineEnds(ReverseTranslate(text)));

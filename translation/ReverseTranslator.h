@@ -29,7 +29,8 @@ Text ReverseTranslate(std::string_view gbk);
 // The click handlers of "打开PHP文件(GBK)" and "打开PHP文件(UFT-8)": ask to save,
 // let the user choose a PHP file, and put its reverse translation into the
 // main editor. A file that cannot be read leaves the editor as it is and
-// shows a message that names it.
+// shows a message that names it. A GBK file loses the charset settings that a
+// GBK build put in (GbkPage.h) before it is translated.
 void OpenPhpFileGbk(BuildHost& host);
 void OpenPhpFileUtf8(BuildHost& host);
 

@@ -9,6 +9,7 @@
 #include "CodeEditor.h"
 #include "Encoding.h"
 #include "GbkLiteral.h"
+#include "GbkPage.h"
 #include "RtControls.h"
 #include "RtIni.h"
 #include "RtWidgets.h"
@@ -16,6 +17,9 @@
 #include <QDir>
 
 namespace {
+
+// What a GBK file that does not open with "<?php" begins with.
+const Text kSettingsBlock = "<?php " + Text(kGbkPageSettings) + " ?>";
 
 // The output pane's lines, each with its CR LF; the time line without its number.
 std::vector<Text> OutputLines(MainWindow* w) {
@@ -77,9 +81,9 @@ TEST_F(BuildMenuTest, CompileWritesTheFileAndCopiesTheSdk) {
     EXPECT_EQ(dialogs[0].flags, 1);
     EXPECT_EQ(dialogs[0].title, GBK("编译："));
     EXPECT_EQ(dialogs[0].filter, GBK("PHP工程（*.php）|*.php"));
-    EXPECT_EQ(
-        RtToText(RtReadFile(out_ + "a.php")),
-        "include \"SDK/db/Init.php\";\r\n\ninclude \"SDK/db/Init.php\";\r\n\necho \"" + GBK("你好") + "\";");
+    EXPECT_EQ(RtToText(RtReadFile(out_ + "a.php")),
+              kSettingsBlock + "include \"SDK/db/Init.php\";\r\n\ninclude \"SDK/db/Init.php\";\r\n\necho \"" +
+                  GBK("你好") + "\";");
     EXPECT_TRUE(RtIsFolder(out_ + "SDK/db"));
     EXPECT_TRUE(RtFileExists(out_ + "SDK/db/Init.php"));
 }
@@ -104,7 +108,7 @@ TEST_F(BuildMenuTest, CompileWithoutSdkReportsEachStepAndMakesNoSdkFolder) {
     Compile(w, GBK("输出 1"), "n.php");
     const std::vector<Text> expected = Succeeded({}, "n.php");
     EXPECT_EQ(OutputLines(w), expected);
-    EXPECT_EQ(RtToText(RtReadFile(out_ + "n.php")), "echo 1;");
+    EXPECT_EQ(RtToText(RtReadFile(out_ + "n.php")), kSettingsBlock + "echo 1;");
     EXPECT_FALSE(RtFileExists(out_ + "SDK"));
 }
 
@@ -184,7 +188,7 @@ TEST_F(BuildMenuTest, DebugRunWritesDemoAndOpensTheSiteAddress) {
     RtTestOpenedUrls();
     w->ui.actionDebugRun->trigger();
     EXPECT_EQ(RtTestOpenedUrls(), TextArray{"http://127.0.0.1:8080/demo.php"});
-    EXPECT_EQ(RtToText(RtReadFile(site + "/demo.php")), "echo \"" + GBK("你好") + "\";");
+    EXPECT_EQ(RtToText(RtReadFile(site + "/demo.php")), kSettingsBlock + "echo \"" + GBK("你好") + "\";");
     const std::vector<Text> expected = {
         GBK("正在连接静态库请稍候\r\n"),    GBK("正在编译文档使用的命令....\r\n"), GBK("用时：."),
         GBK("正在导出所用到的SDK文件\r\n"), GBK("正在调试文件  demo.php \r\n"),

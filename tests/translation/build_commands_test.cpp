@@ -8,6 +8,7 @@
 
 #include "Encoding.h"
 #include "GbkLiteral.h"
+#include "GbkPage.h"
 #include "RtFiles.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,11 @@ namespace fs = std::filesystem;
 
 Text ReadText(const Text& path) {
     return RtToText(RtReadFile(path));
+}
+
+// What a GBK file that does not open with "<?php" begins with.
+Text PhpBlock(std::string_view code) {
+    return "<?php " + Text(code) + " ?>";
 }
 
 // A program folder of the test's own with SDK folders in its zav/SDK/, and an
@@ -85,7 +91,7 @@ TEST_F(BuildTest, CompileWithoutSdkReportsEachStep) {
     EXPECT_EQ(request.title, G("编译："));
     EXPECT_EQ(request.filter, G("PHP工程（*.php）|*.php"));
     EXPECT_EQ(request.defaultExtension, std::optional<Text>("php"));
-    EXPECT_EQ(ReadText(file), G("<?php\r\necho \"你好\";\r\n?>"));
+    EXPECT_EQ(ReadText(file), G("<?php ") + Text(kGbkPageSettings) + G("\r\necho \"你好\";\r\n?>"));
     EXPECT_FALSE(RtFileExists(out_ + "SDK"));
     EXPECT_TRUE(host_.boxes.empty());
 }
@@ -122,7 +128,7 @@ TEST_F(BuildTest, GbkOutputHoldsTheGbkBytes) {
     host_.editorText = "echo \"中文\"";
     Choose(out_ + "g.php");
     CompileToFile(host_);
-    EXPECT_EQ(RtReadFile(out_ + "g.php"), RtToBytes(G("echo \"中文\";")));
+    EXPECT_EQ(RtReadFile(out_ + "g.php"), RtToBytes(PhpBlock(kGbkPageSettings) + G("echo \"中文\";")));
 }
 
 TEST_F(BuildTest, CancelledOrNamelessCompileWritesNothing) {
@@ -251,7 +257,7 @@ TEST_F(BuildTest, DebugRunWritesDemoAndOpensTheSite) {
         EXPECT_GE(host.eventsProcessed, 1);
         EXPECT_TRUE(RtIsFolder(host.siteFolder + "/SDK/" + db_));
         EXPECT_EQ(ReadText(host.siteFolder + "/demo.php"),
-                  "include \"SDK/" + db_ + "/Init.php\";\r\n\necho 1;");
+                  PhpBlock(kGbkPageSettings) + "include \"SDK/" + db_ + "/Init.php\";\r\n\necho 1;");
         EXPECT_EQ(host.siteSettingsOpened, 0);
     }
 }

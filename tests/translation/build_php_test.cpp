@@ -6,6 +6,7 @@
 #include "ReverseTranslator.h"
 
 #include "PhpRunner.h"
+#include "PhpServer.h"
 #include "fake_build_host.h"
 #include "translator_catalogue.h"
 
@@ -17,22 +18,14 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <filesystem>
-
-extern char** environ;
 
 using build_test::FakeHost;
 using translator_test::G;
 using translator_test::TestCatalogue;
 using namespace php_runner;
+using php_server::FreePort;
+using php_server::PhpServer;
 
 namespace {
 
@@ -90,61 +83,6 @@ TEST_F(BuildPhp, ACompiledSampleRunsToItsExpectedOutput) {
     }
 }
 
-// A free port of the loopback interface, as the system hands one out.
-int FreePort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    close(s);
-    return port;
-}
-
-bool Accepts(int port) {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(s);
-    return ok;
-}
-
-// "php -S" serving a folder on the loopback interface while it lives.
-class PhpServer {
-  public:
-    PhpServer(const std::string& folder, int port) {
-        const std::string where = "127.0.0.1:" + std::to_string(port);
-        const char* argv[] = {"php", "-S", where.c_str(), "-t", folder.c_str(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&pid_, "php", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        // Until it listens (each try waits on the connection itself).
-        for (int i = 0; pid_ > 0 && i < 3000 && !Accepts(port); ++i) usleep(10000);
-    }
-    ~PhpServer() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool Running() const { return pid_ > 0; }
-
-  private:
-    pid_t pid_ = -1;
-};
-
 TEST_F(BuildPhp, DebugRunServesDemoOnTheSiteAddress) {
     // An SDK of the test's own beside the program, used by the code.
     RtTestSetProgramFolder(catalogue_.Folder() + "kit");
@@ -176,6 +114,29 @@ TEST_F(BuildPhp, DebugRunServesDemoOnTheSiteAddress) {
     const std::string page = RunCommand("php -r 'echo file_get_contents(\"" + url + "\");' 2>&1", status);
     EXPECT_EQ(status, 0) << page;
     EXPECT_EQ(page, "你好，世界|3");
+}
+
+TEST_F(BuildPhp, AGbkBuildOpensBackAsTheProgramItWasBuiltFrom) {
+    std::vector<std::string> sources = {"<p>\r\n<?php 输出 取文本长度(\"中文\") ?>\r\n</p>"};
+    for (const auto& entry : fs::directory_iterator(kExamples))
+        sources.push_back(ToCrLfLineEnds(ReadAll(entry.path())));
+    RtTestSetProgramFolder(ZAV_BIN_DIR);  // the shipped SDKs
+    int count = 0;
+    for (const std::string& source : sources) {
+        FakeHost host;
+        host.editorText = source;
+        const Text file = out_ + "g" + std::to_string(++count) + ".php";
+        host.dialogAnswers.emplace_back(true, file);
+        CompileToFile(host);
+        ASSERT_EQ(host.output.back(), G("编译文件成功...文件：.") + file + "\r\n");
+        host.dialogAnswers.emplace_back(true, file);
+        OpenPhpFileGbk(host);
+        ASSERT_EQ(host.editorTexts.size(), 1u);
+        EXPECT_EQ(host.editorTexts[0],
+                  ToCrLfLineEnds(ReverseTranslate(TranslateToPhp(source, OutputEncoding::Gbk).php)))
+            << source;
+    }
+    RtTestSetProgramFolder("");
 }
 
 // The command names of a GBK text that stand as whole words, in order.

@@ -1,10 +1,11 @@
 // End to end: sample programs written with the default library translate to
 // PHP that "php -l" accepts and that "php" runs to the expected output.
 // Each tests/translation/data/php/<name>.zh is run with the UTF-8 output
-// encoding (the file converted to UTF-8, as a UTF-8 build writes it) and,
-// unless it needs UTF-8, with the GBK one (the GBK file as it is, its output
-// read as GBK); both must print <name>.out. The SDK "demo" the samples use is
-// written beside the program by the test, in the run's encoding.
+// encoding and, unless it needs UTF-8, with the GBK one (its output read as
+// GBK), each written as a build writes it; both must print <name>.out. The
+// SDK "demo" the samples use is written beside the program by the test, in
+// the run's encoding.
+#include "BuildCommands.h"
 #include "Translator.h"
 
 #include "translator_catalogue.h"
@@ -78,7 +79,8 @@ TEST_P(TranslatorPhp, RunsToTheExpectedOutput) {
     ASSERT_FALSE(source.empty());
     const PhpTranslation result = TranslateToPhp(source, GetParam().encoding);
     ASSERT_FALSE(result.php.empty());
-    const std::string php = gbk_ ? result.php : Utf8Of(result.php);
+    const Bytes file = PhpFileBytes(result.php, GetParam().encoding);  // as a build writes it
+    const std::string php(file.begin(), file.end());
     const PhpRun run = LintAndRun(site_, php);
     ASSERT_EQ(run.lintStatus, 0) << run.lint << "\n" << Utf8Of(result.php);
     EXPECT_NE(run.lint.find("No syntax errors"), std::string::npos) << run.lint;
