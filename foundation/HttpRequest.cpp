@@ -38,7 +38,7 @@
 //   709  redirects cannot be set (CURLOPT_FOLLOWLOCATION, CURLOPT_MAXREDIRS)
 //   710  a header line or the cookie text holds CR or LF, or the header list
 //        cannot be built or set (CURLOPT_HTTPHEADER)
-//   711  curl_easy_perform fails before a request went out: name resolution,
+//   711  the transfer fails before a request went out: name resolution,
 //        connect, TLS handshake or certificate check, send
 //        (CURLE_COULDNT_RESOLVE_HOST, CURLE_COULDNT_CONNECT,
 //        CURLE_PEER_FAILED_VERIFICATION, CURLE_SSL_CONNECT_ERROR,
@@ -373,6 +373,33 @@ std::string TrustedPem() {
     return gTrustedPem;
 }
 
+// Runs the transfer to its end, as curl_easy_perform does, but wakes every
+// 100 ms (curl's own loop waits up to a second when the network is idle), so
+// that the progress callback sees the end of the program at once.
+CURLcode Perform(CURL* h) {
+    struct MultiFree {
+        void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+    };
+    const std::unique_ptr<CURLM, MultiFree> multi(curl_multi_init());
+    if (!multi || curl_multi_add_handle(multi.get(), h) != CURLM_OK)
+        return CURLE_OUT_OF_MEMORY;
+    int running = 0;
+    CURLMcode state = curl_multi_perform(multi.get(), &running);
+    while (state == CURLM_OK && running > 0) {
+        state = curl_multi_poll(multi.get(), nullptr, 0, 100, nullptr);
+        if (state == CURLM_OK)
+            state = curl_multi_perform(multi.get(), &running);
+    }
+    CURLcode result = CURLE_OUT_OF_MEMORY;
+    int left = 0;
+    while (const CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
+        if (message->msg == CURLMSG_DONE && state == CURLM_OK)
+            result = message->data.result;
+    }
+    curl_multi_remove_handle(multi.get(), h);
+    return result;
+}
+
 int PerformFailureCode(CURLcode result, const Transfer& t) {
     if (result == CURLE_TOO_MANY_REDIRECTS || result == CURLE_UNSUPPORTED_PROTOCOL)
         return 712;
@@ -601,7 +628,7 @@ Text HttpRequest(std::string_view url, const HttpRequestArgs& args) {
         return fail(710);
     RtProcessPendingMessages();
 
-    const CURLcode result = curl_easy_perform(h);
+    const CURLcode result = Perform(h);
     RtProcessPendingMessages();
     if (result != CURLE_OK)
         return fail(PerformFailureCode(result, t));
@@ -660,7 +687,7 @@ Bytes RtHttpGet(std::string_view url, size_t maxBytes, int deadlineSeconds) {
                     curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK &&
                     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR,
                                      parsed.scheme == "https" ? "https" : "http,https") == CURLE_OK;
-    if (!ok || curl_easy_perform(h) != CURLE_OK || t.code < 200 || t.code > 299)
+    if (!ok || Perform(h) != CURLE_OK || t.code < 200 || t.code > 299)
         return {};
     return std::move(t.body);
 }

@@ -501,26 +501,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, HttpTrickleTest,
                              return std::string(info.param.name);
                          });
 
-// The program starts to end while a body trickles in: the transfer ends
-// without waiting for a deadline or a time-out.
-TEST_F(HttpRequestTest, ProgramEndEndsATrickle) {
+// The program starts to end while an answer trickles in or while nothing
+// comes: the transfer ends without waiting for a deadline or a time-out.
+TEST_F(HttpRequestTest, ProgramEndEndsTheTransfer) {
+    struct Case {
+        const char* target;
+        const char* status;  // UTF-8
+    } cases[] = {{"/trickle-body", "713 读取数据失败!"}, {"/hang", "712 服务器未响应!"}};
     RtTestSetEndHook([](int) {});
-    std::thread ender([this] {
-        for (int i = 0; i < 1000 && plain_.Requests().empty(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        RtEndProgram(0);
-    });
-    Text status;
-    HttpRequestArgs args;
-    args.status = &status;
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(HttpRequest(plain_.Url("/trickle-body"), args), "");
-    ender.join();
-    EXPECT_EQ(status, GBK("713 读取数据失败!"));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    for (const Case& c : cases) {
+        Server server(Route);
+        std::thread ender([&server] {
+            for (int i = 0; i < 1000 && server.Requests().empty(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            RtEndProgram(0);
+        });
+        Text status;
+        HttpRequestArgs args;
+        args.status = &status;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(HttpRequest(server.Url(c.target), args), "");
+        ender.join();
+        EXPECT_EQ(status, RtGbkFromUtf8Literal(c.status)) << c.target;
+        // The phase time-out alone would take 30 seconds.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << c.target;
+        RtTestResetProgram();
+    }
     RtTestSetEndHook({});
-    RtTestResetProgram();
 }
 
 // How a run of http_probe went.
