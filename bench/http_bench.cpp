@@ -27,7 +27,7 @@ testserver::Server& FileServer() {
 void BM_RtHttpGet(benchmark::State& state) {
     const std::string url = FileServer().Url("/file");
     for (auto _ : state) {
-        Bytes bytes = RtHttpGet(url);
+        Bytes bytes = RtHttpGet(url, kFileSize);
         if (bytes.size() != kFileSize)
             state.SkipWithError("short download");
         benchmark::DoNotOptimize(bytes.data());

@@ -30,7 +30,7 @@
 //        CURLOPT_CUSTOMREQUEST, the body)
 //   705  the time-outs cannot be set (CURLOPT_CONNECTTIMEOUT_MS, the
 //        progress callback that bounds how long sending and receiving may
-//        stand still)
+//        stand still, CURLOPT_TIMEOUT_MS for the deadline)
 //   707  credentials: refused over plain http (server) or a proxy not reached
 //        over TLS, a user name with CR or LF, or CURLOPT_USERNAME/PASSWORD,
 //        CURLOPT_HTTPAUTH or their proxy forms fail
@@ -38,7 +38,7 @@
 //   709  redirects cannot be set (CURLOPT_FOLLOWLOCATION, CURLOPT_MAXREDIRS)
 //   710  a header line or the cookie text holds CR or LF, or the header list
 //        cannot be built or set (CURLOPT_HTTPHEADER)
-//   711  curl_easy_perform fails before a request went out: name resolution,
+//   711  the transfer fails before a request went out: name resolution,
 //        connect, TLS handshake or certificate check, send
 //        (CURLE_COULDNT_RESOLVE_HOST, CURLE_COULDNT_CONNECT,
 //        CURLE_PEER_FAILED_VERIFICATION, CURLE_SSL_CONNECT_ERROR,
@@ -49,9 +49,12 @@
 //        (CURLE_TOO_MANY_REDIRECTS, CURLE_UNSUPPORTED_PROTOCOL)
 //   713  the answer head arrived and the body did not arrive whole
 //        (CURLE_PARTIAL_FILE, CURLE_RECV_ERROR, CURLE_ABORTED_BY_CALLBACK
-//        from the time-out, CURLE_WRITE_ERROR, ...)
+//        from the time-out, CURLE_OPERATION_TIMEDOUT from the deadline,
+//        CURLE_WRITE_ERROR past the byte limit or when memory runs out, ...)
 // A transfer still running when the program starts to end is aborted
-// (CURLE_ABORTED_BY_CALLBACK) and numbered by its phase as above.
+// (CURLE_ABORTED_BY_CALLBACK) and numbered by its phase as above, and so is
+// one that passes its deadline. No exception leaves a callback: one that
+// cannot do its work (memory) ends the transfer as a failure of its phase.
 // There is no 706.
 
 namespace {
@@ -200,8 +203,7 @@ bool ParseUrl(std::string_view url, ParsedUrl& parsed) {
 // What the callbacks see of one transfer.
 struct Transfer {
     Bytes body;
-    size_t maxBytes = SIZE_MAX;
-    bool overflow = false;
+    size_t maxBytes = kHttpDefaultMaxBytes;
     std::string headers;  // the head of the latest answer, as received
     long code = 0;        // its status code
     bool hasLocation = false;
@@ -226,8 +228,13 @@ bool IsFollowedRedirect(const Transfer& t) {
 
 // Sets memory aside for an announced body. Large bodies ask for huge pages:
 // faulting in 4 KiB pages one by one costs more than the transfer itself.
+// Without the memory the body simply grows as it arrives.
 void ReserveBody(Bytes& body, size_t size) {
-    body.reserve(size);
+    try {
+        body.reserve(size);
+    } catch (const std::exception&) {
+        return;
+    }
     constexpr size_t kHuge = 2u << 20;
     if (body.capacity() < 4 * kHuge)
         return;
@@ -237,9 +244,7 @@ void ReserveBody(Bytes& body, size_t size) {
         madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
 
-size_t OnHeader(char* data, size_t size, size_t count, void* user) {
-    auto& t = *static_cast<Transfer*>(user);
-    const std::string_view line(data, size * count);
+void ReadHeaderLine(Transfer& t, std::string_view line) {
     t.lastMove = std::chrono::steady_clock::now();  // the head is moving
     if (line.starts_with("HTTP/")) {
         t.headers.clear();
@@ -265,22 +270,35 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
             t.requestSent = false;
         }
     }
-    return size * count;
 }
 
-size_t OnBody(char* data, size_t size, size_t count, void* user) {
+// curl's callbacks let no exception out: a line or a block that cannot be
+// taken (memory) ends the transfer as a write error.
+size_t OnHeader(char* data, size_t size, size_t count, void* user) noexcept {
+    try {
+        ReadHeaderLine(*static_cast<Transfer*>(user), std::string_view(data, size * count));
+        return size * count;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+// Past the byte limit the transfer ends as a write error.
+size_t OnBody(char* data, size_t size, size_t count, void* user) noexcept {
     auto& t = *static_cast<Transfer*>(user);
     const size_t n = size * count;
-    if (n > t.maxBytes - t.body.size()) {
-        t.overflow = true;
+    if (n > t.maxBytes - t.body.size())
+        return CURL_WRITEFUNC_ERROR;
+    try {
+        t.body.insert(t.body.end(), reinterpret_cast<const std::uint8_t*>(data),
+                      reinterpret_cast<const std::uint8_t*>(data) + n);
+    } catch (const std::exception&) {
         return CURL_WRITEFUNC_ERROR;
     }
-    t.body.insert(t.body.end(), reinterpret_cast<const std::uint8_t*>(data),
-                  reinterpret_cast<const std::uint8_t*>(data) + n);
     return n;
 }
 
-int OnRequestStart(void* user, char*, char*, int, int) {
+int OnRequestStart(void* user, char*, char*, int, int) noexcept {
     auto& t = *static_cast<Transfer*>(user);
     t.requestSent = true;
     // Connecting is over: sending and receiving get the whole phase time.
@@ -318,7 +336,7 @@ bool SetCommonOptions(CURL* h, Transfer& t, const std::string& trustedPem) {
 // Bytes moved so far and when they last moved (body bytes here; the start
 // of each request and every line of an answer's head count as moves too):
 // sending and receiving may stand still for at most the phase time-out.
-int OnProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+int OnProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) noexcept {
     // A program that is ending does not wait for the network.
     if (RtEndRequested())
         return 1;
@@ -337,10 +355,13 @@ int OnProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_o
     return 0;
 }
 
-bool SetTimeouts(CURL* h, Transfer& t, int timeoutSeconds) {
+bool SetTimeouts(CURL* h, Transfer& t, int timeoutSeconds, int deadlineSeconds) {
     t.phaseMs = HttpPhaseTimeoutMs(timeoutSeconds);
     // Connecting (name resolution and TLS included) is bounded directly.
     bool ok = curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, t.phaseMs) == CURLE_OK;
+    if (deadlineSeconds > 0)
+        ok = ok &&
+             curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(deadlineSeconds) * 1000) == CURLE_OK;
     ok = ok && curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress) == CURLE_OK;
     ok = ok && curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t) == CURLE_OK;
     ok = ok && curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
@@ -350,6 +371,33 @@ bool SetTimeouts(CURL* h, Transfer& t, int timeoutSeconds) {
 std::string TrustedPem() {
     std::lock_guard lock(gTrustMutex);
     return gTrustedPem;
+}
+
+// Runs the transfer to its end, as curl_easy_perform does, but wakes every
+// 100 ms (curl's own loop waits up to a second when the network is idle), so
+// that the progress callback sees the end of the program at once.
+CURLcode Perform(CURL* h) {
+    struct MultiFree {
+        void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+    };
+    const std::unique_ptr<CURLM, MultiFree> multi(curl_multi_init());
+    if (!multi || curl_multi_add_handle(multi.get(), h) != CURLM_OK)
+        return CURLE_OUT_OF_MEMORY;
+    int running = 0;
+    CURLMcode state = curl_multi_perform(multi.get(), &running);
+    while (state == CURLM_OK && running > 0) {
+        state = curl_multi_poll(multi.get(), nullptr, 0, 100, nullptr);
+        if (state == CURLM_OK)
+            state = curl_multi_perform(multi.get(), &running);
+    }
+    CURLcode result = CURLE_OUT_OF_MEMORY;
+    int left = 0;
+    while (const CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
+        if (message->msg == CURLMSG_DONE && state == CURLM_OK)
+            result = message->data.result;
+    }
+    curl_multi_remove_handle(multi.get(), h);
+    return result;
 }
 
 int PerformFailureCode(CURLcode result, const Transfer& t) {
@@ -552,6 +600,7 @@ Text HttpRequest(std::string_view url, const HttpRequestArgs& args) {
 
     Transfer t;
     t.follow = !args.noRedirect;
+    t.maxBytes = args.maxBytes;
     EasyHandle handle(curl_easy_init());
     if (!handle || !SetCommonOptions(handle.get(), t, TrustedPem()) || !SetProxy(handle.get(), args.proxy))
         return fail(702);
@@ -560,7 +609,7 @@ Text HttpRequest(std::string_view url, const HttpRequestArgs& args) {
         return fail(703);
     if (!SetMethod(h, args.method, args.body))
         return fail(704);
-    if (!SetTimeouts(h, t, args.timeoutSeconds))
+    if (!SetTimeouts(h, t, args.timeoutSeconds, args.deadlineSeconds))
         return fail(705);
     if (!SetCredentials(h, args, parsed.scheme))
         return fail(707);
@@ -579,37 +628,48 @@ Text HttpRequest(std::string_view url, const HttpRequestArgs& args) {
         return fail(710);
     RtProcessPendingMessages();
 
-    const CURLcode result = curl_easy_perform(h);
+    const CURLcode result = Perform(h);
     RtProcessPendingMessages();
     if (result != CURLE_OK)
         return fail(PerformFailureCode(result, t));
 
+    // The results are made in full before any out-parameter is written: a
+    // body too large for the memory left fails as a read.
     Text headers;
-    for (const char c : t.headers) {
-        if (c != '\0')
-            headers += c;
-    }
     Text received = args.receivedCookies != nullptr ? *args.receivedCookies : Text();
     Text location = args.redirectAddress != nullptr ? *args.redirectAddress : Text();
-    const Text status = StatusOf(headers);
-    ReadHeaderLines(headers, received, location);
+    Text cookies = args.cookieText != nullptr ? *args.cookieText : Text();
+    Text status;
+    Text text;
+    try {
+        for (const char c : t.headers) {
+            if (c != '\0')
+                headers += c;
+        }
+        status = StatusOf(headers);
+        ReadHeaderLines(headers, received, location);
+        if (args.cookieText != nullptr)
+            MergeCookies(cookies, received);
+        text = DecodeBody(t.body, RtToText(t.body));
+    } catch (const std::bad_alloc&) {
+        return fail(713);
+    }
     if (args.cookieText != nullptr)
-        MergeCookies(*args.cookieText, received);
+        *args.cookieText = std::move(cookies);
     if (args.receivedCookies != nullptr)
-        *args.receivedCookies = received;
+        *args.receivedCookies = std::move(received);
     if (args.responseHeaders != nullptr)
-        *args.responseHeaders = headers;
+        *args.responseHeaders = std::move(headers);
     if (args.redirectAddress != nullptr)
-        *args.redirectAddress = location;
+        *args.redirectAddress = std::move(location);
     if (args.status != nullptr)
-        *args.status = status;
-    const Text text = DecodeBody(t.body, RtToText(t.body));
+        *args.status = std::move(status);
     if (args.responseBytes != nullptr)
         *args.responseBytes = std::move(t.body);
     return text;
 }
 
-Bytes RtHttpGet(std::string_view url, size_t maxBytes) {
+Bytes RtHttpGet(std::string_view url, size_t maxBytes, int deadlineSeconds) {
     ParsedUrl parsed;
     if (!GlobalInit() || !ParseUrl(url, parsed) || !ProtocolAvailable(parsed.scheme))
         return {};
@@ -622,11 +682,12 @@ Bytes RtHttpGet(std::string_view url, size_t maxBytes) {
     CURL* h = handle.get();
     const bool ok = SetCommonOptions(h, t, TrustedPem()) && SetProxy(h, {}) &&
                     curl_easy_setopt(h, CURLOPT_CURLU, parsed.handle.get()) == CURLE_OK &&
-                    SetTimeouts(h, t, 0) && curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+                    SetTimeouts(h, t, 0, deadlineSeconds) &&
+                    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
                     curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK &&
                     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR,
                                      parsed.scheme == "https" ? "https" : "http,https") == CURLE_OK;
-    if (!ok || curl_easy_perform(h) != CURLE_OK || t.code < 200 || t.code > 299)
+    if (!ok || Perform(h) != CURLE_OK || t.code < 200 || t.code > 299)
         return {};
     return std::move(t.body);
 }

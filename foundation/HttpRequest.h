@@ -12,6 +12,10 @@
 // redirect; CR or LF inside a header line, the cookie text or a user name is
 // refused before anything is sent.
 //
+// Limits: a body longer than the caller's byte limit ends the transfer as a
+// failed read; a caller may also bound the whole exchange in time, however
+// slowly the bytes keep coming.
+//
 // Each call uses its own transfer handle and keeps nothing, so any thread may
 // call at any time; the call blocks its thread for the whole exchange, each
 // phase bounded by the time-out. Once the program starts to end
@@ -23,6 +27,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+// The body bytes a request keeps when its caller names no other limit.
+inline constexpr size_t kHttpDefaultMaxBytes = size_t{64} << 20;
 
 // The optional arguments of HttpRequest. Out-parameters are the caller's
 // variables; nullptr means not given.
@@ -43,7 +50,14 @@ struct HttpRequestArgs {
     Text proxy;
     Text proxyUserName;  // proxy credentials, used when both are given (TLS proxy only)
     Text proxyPassword;
-    int timeoutSeconds = 0;           // per phase; 0 or below: 30
+    int timeoutSeconds = 0;  // per phase; 0 or below: 30
+    // Above 0: the whole exchange, redirects included, ends after this many
+    // seconds, failing as a time-out of the phase it is in; 0 or below: only
+    // the phases are bounded.
+    int deadlineSeconds = 0;
+    // The most body bytes kept: a longer body ends the transfer with
+    // "713 读取数据失败!".
+    size_t maxBytes = kHttpDefaultMaxBytes;
     Text* redirectAddress = nullptr;  // the value of the answer's Location line
     Text* status = nullptr;           // "200 OK", or the failure text
     Bytes* responseBytes = nullptr;   // the body as received
@@ -53,8 +67,9 @@ Text HttpRequest(std::string_view url, const HttpRequestArgs& args = {});
 
 // The body fetched by GET from an http or https address (redirects followed,
 // never from https down to http); empty when the transfer fails, when the
-// answer's code is not 2xx or when the body would exceed maxBytes.
-Bytes RtHttpGet(std::string_view url, size_t maxBytes = SIZE_MAX);
+// answer's code is not 2xx or when the body would exceed maxBytes. Each phase
+// may take 30 seconds; deadlineSeconds above 0 bounds the whole transfer.
+Bytes RtHttpGet(std::string_view url, size_t maxBytes = kHttpDefaultMaxBytes, int deadlineSeconds = 0);
 
 // The scheme ("http" or "https") and the host (lower case) of an address;
 // false when HttpRequest would refuse the address.

@@ -3,13 +3,25 @@
 #include "GbkLiteral.h"
 #include "HttpRequest.h"
 #include "LocalServer.h"
+#include "RtProgram.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <ostream>
 #include <string>
 #include <thread>
+
+extern char** environ;
 
 namespace {
 
@@ -19,6 +31,33 @@ using testserver::Server;
 
 const std::string kUtf8Chinese = "\xE4\xB8\xAD\xE6\x96\x87";  // 中文 in UTF-8
 const std::string kGbkChinese = "\xD6\xD0\xCE\xC4";           // 中文 in GBK
+
+// Body bytes the endless answers have written, over all connections.
+std::atomic<long long> gEndlessWritten{0};
+
+// An answer that never ends: after the head, blocks for as long as the
+// client reads them (until it hangs up or the server stops).
+void Endless(Connection& c, std::string_view head, bool chunked) {
+    if (!c.Write(head))
+        return;
+    const std::string block(64 << 10, 'x');
+    const std::string framed = chunked ? "10000\r\n" + block + "\r\n" : block;
+    while (c.Write(framed)) gEndlessWritten += static_cast<long long>(block.size());
+    c.Close();
+}
+
+// Writes the text a byte at a time, 50 ms apart, then holds the connection
+// (at most a minute in all).
+void Trickle(Connection& c, std::string_view text) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (size_t i = 0; i < text.size() && std::chrono::steady_clock::now() < end; ++i) {
+        if (!c.Write(text.substr(i, 1)))
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    c.WaitForStop(
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()));
+}
 
 // The answers of the test site, by request target.
 void Route(const Request& r, Connection& c) {
@@ -59,6 +98,21 @@ void Route(const Request& r, Connection& c) {
     } else if (t == "/stall-body") {
         c.Write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n0123456789");
         c.WaitForStop();
+    } else if (t == "/endless") {
+        Endless(c, "HTTP/1.1 200 OK\r\n\r\n", false);
+    } else if (t == "/endless-chunked") {
+        Endless(c, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", true);
+    } else if (t == "/endless-announced") {
+        Endless(c, "HTTP/1.1 200 OK\r\nContent-Length: 1000000000000\r\n\r\n", false);
+    } else if (t == "/trickle-head") {
+        std::string head = "HTTP/1.1 200 OK\r\n";
+        for (int i = 0; i < 1000; ++i) head += "X-Slow: 1\r\n";
+        Trickle(c, head);
+    } else if (t == "/trickle-body") {
+        c.Write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
+        Trickle(c, std::string(1000, 'x'));
+    } else if (t.starts_with("/bytes/")) {
+        c.Respond("200 OK", "", std::string(std::stoul(t.substr(7)), 'b'));
     } else
         c.Respond("500 Internal Server Error", "", "unknown " + t);
 }
@@ -347,21 +401,211 @@ INSTANTIATE_TEST_SUITE_P(Cases, HttpFailureTest,
                          });
 
 // Each phase has the whole time-out: a slow handshake leaves the wait for
-// the answer its own time.
+// the answer its own time (each delay 2 s short of the time-out, both
+// together past it), and without a deadline nothing bounds the sum.
 TEST_F(HttpRequestTest, SlowHandshakeLeavesTheAnswerItsWholeTime) {
     Server slow(
         [](const Request&, Connection& c) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+            std::this_thread::sleep_for(std::chrono::milliseconds(3000));
             c.Respond("200 OK", "", "late");
         },
         &Certs().server);
-    slow.DelayHandshake(std::chrono::milliseconds(2200));
+    slow.DelayHandshake(std::chrono::milliseconds(3000));
     Text status;
     HttpRequestArgs args;
     args.status = &status;
-    args.timeoutSeconds = 3;
+    args.timeoutSeconds = 5;
     EXPECT_EQ(HttpRequest(slow.Url("/"), args), "late");
     EXPECT_EQ(status, "200 OK");
+}
+
+// A body past the byte limit ends the transfer as a failed read, however it
+// is framed, and the client stops reading it.
+class HttpLimitTest : public HttpRequestTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(HttpLimitTest, EndlessBodyEndsAtTheLimit) {
+    gEndlessWritten = 0;
+    Text status;
+    Bytes bytes{'x'};
+    HttpRequestArgs args;
+    args.status = &status;
+    args.responseBytes = &bytes;
+    args.maxBytes = 1 << 20;
+    args.deadlineSeconds = 60;  // a guard: the limit ends it long before
+    EXPECT_EQ(HttpRequest(plain_.Url(GetParam()), args), "");
+    EXPECT_EQ(status, GBK("713 读取数据失败!"));
+    EXPECT_EQ(bytes, Bytes{'x'});
+    // What the server got out: the limit and what the sockets hold.
+    EXPECT_LT(gEndlessWritten.load(), (1 << 20) + (32 << 20));
+}
+
+INSTANTIATE_TEST_SUITE_P(Framings, HttpLimitTest,
+                         testing::Values("/endless", "/endless-chunked", "/endless-announced"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             std::string name;
+                             for (const char c : std::string_view(info.param).substr(1))
+                                 if (c != '-')
+                                     name += c;
+                             return name;
+                         });
+
+TEST_F(HttpRequestTest, BodyOfExactlyTheLimitIsKept) {
+    struct Case {
+        size_t maxBytes;
+        size_t resultSize;
+        const char* status;  // UTF-8
+    } cases[] = {{1000, 1000, "200 OK"}, {999, 0, "713 读取数据失败!"}, {0, 0, "713 读取数据失败!"}};
+    for (const Case& c : cases) {
+        Text status;
+        HttpRequestArgs args;
+        args.status = &status;
+        args.maxBytes = c.maxBytes;
+        EXPECT_EQ(HttpRequest(plain_.Url("/bytes/1000"), args).size(), c.resultSize) << c.maxBytes;
+        EXPECT_EQ(status, RtGbkFromUtf8Literal(c.status)) << c.maxBytes;
+    }
+    HttpRequestArgs args;
+    EXPECT_EQ(HttpRequest(plain_.Url("/bytes/0"), args), "");
+}
+
+// Bytes that keep coming, each within the phase time-out, end at the
+// deadline: in the head (no complete answer) or in the body.
+struct TrickleCase {
+    const char* name;
+    const char* target;
+    const char* status;  // UTF-8
+};
+
+void PrintTo(const TrickleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HttpTrickleTest : public HttpRequestTest, public testing::WithParamInterface<TrickleCase> {};
+
+TEST_P(HttpTrickleTest, EndsAtTheDeadline) {
+    Text status;
+    HttpRequestArgs args;
+    args.status = &status;
+    args.timeoutSeconds = 5;
+    args.deadlineSeconds = 1;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(HttpRequest(plain_.Url(GetParam().target), args), "");
+    EXPECT_EQ(status, RtGbkFromUtf8Literal(GetParam().status));
+    // The trickle alone would go on for a minute.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HttpTrickleTest,
+                         testing::Values(TrickleCase{"HeadTrickles", "/trickle-head", "712 服务器未响应!"},
+                                         TrickleCase{"BodyTrickles", "/trickle-body", "713 读取数据失败!"}),
+                         [](const testing::TestParamInfo<TrickleCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The program starts to end while an answer trickles in or while nothing
+// comes: the transfer ends without waiting for a deadline or a time-out.
+TEST_F(HttpRequestTest, ProgramEndEndsTheTransfer) {
+    struct Case {
+        const char* target;
+        const char* status;  // UTF-8
+    } cases[] = {{"/trickle-body", "713 读取数据失败!"}, {"/hang", "712 服务器未响应!"}};
+    RtTestSetEndHook([](int) {});
+    for (const Case& c : cases) {
+        Server server(Route);
+        std::thread ender([&server] {
+            for (int i = 0; i < 1000 && server.Requests().empty(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            RtEndProgram(0);
+        });
+        Text status;
+        HttpRequestArgs args;
+        args.status = &status;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(HttpRequest(server.Url(c.target), args), "");
+        ender.join();
+        EXPECT_EQ(status, RtGbkFromUtf8Literal(c.status)) << c.target;
+        // The phase time-out alone would take 30 seconds.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << c.target;
+        RtTestResetProgram();
+    }
+    RtTestSetEndHook({});
+}
+
+// How a run of http_probe went.
+struct ProbeRun {
+    bool exited = false;  // ended by returning from main, not by a signal
+    int exitCode = -1;
+    std::string output;
+    long maxResidentKiB = 0;
+};
+
+// Runs the probe on the address and waits for it (killing it after two
+// minutes).
+ProbeRun RunProbe(const std::string& url, const std::string& maxBytes, int deadlineSeconds,
+                  int addressSpaceMiB) {
+    ProbeRun run;
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0)
+        return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    const std::string deadline = std::to_string(deadlineSeconds);
+    const std::string space = std::to_string(addressSpaceMiB);
+    std::vector<char*> argv = {const_cast<char*>(ZAV_HTTP_PROBE),   const_cast<char*>(url.c_str()),
+                               const_cast<char*>(maxBytes.c_str()), const_cast<char*>(deadline.c_str()),
+                               const_cast<char*>(space.c_str()),    nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, ZAV_HTTP_PROBE, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        return run;
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    char buffer[256];
+    for (;;) {
+        pollfd p{out[0], POLLIN, 0};
+        if (std::chrono::steady_clock::now() > end) {
+            kill(pid, SIGKILL);
+            break;
+        }
+        if (poll(&p, 1, 100) <= 0)
+            continue;
+        const ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        run.output.append(buffer, static_cast<size_t>(n));
+    }
+    close(out[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    run.exited = WIFEXITED(status);
+    run.exitCode = run.exited ? WEXITSTATUS(status) : -1;
+    run.maxResidentKiB = usage.ru_maxrss;
+    return run;
+}
+
+// An endless answer in a process that may use 1 GiB: the default limit
+// (64 MiB) ends it and the process stays far below that.
+TEST_F(HttpRequestTest, EndlessBodyKeepsTheProcessSmall) {
+    const ProbeRun run = RunProbe(plain_.Url("/endless"), "default", 0, 1024);
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, GBK("713 读取数据失败!") + "\n0\n");
+    // 64 MiB of body, the growth of its buffer and the program itself.
+    EXPECT_LT(run.maxResidentKiB, 256 << 10);
+}
+
+// Without a limit the body grows until the memory runs out: the transfer
+// fails as a read and the process lives on.
+TEST_F(HttpRequestTest, MemoryRunningOutFailsTheRead) {
+    const ProbeRun run = RunProbe(plain_.Url("/endless"), "-", 0, 512);
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, GBK("713 读取数据失败!") + "\n0\n");
 }
 
 TEST_F(HttpRequestTest, NothingListeningIs711) {
@@ -554,6 +798,8 @@ TEST_F(HttpRequestTest, HttpGetBytes) {
 
 TEST_F(HttpRequestTest, HttpGetFailures) {
     EXPECT_TRUE(RtHttpGet(plain_.Url("/missing")).empty());
+    EXPECT_TRUE(RtHttpGet(plain_.Url("/endless"), 1 << 20, 60).empty());
+    EXPECT_TRUE(RtHttpGet(plain_.Url("/trickle-body"), 1 << 20, 1).empty());
     EXPECT_TRUE(RtHttpGet(plain_.Url("/short")).empty());
     EXPECT_TRUE(RtHttpGet(plain_.Url("/zero"), 4).empty());
     EXPECT_EQ(RtHttpGet(plain_.Url("/zero"), 5).size(), 5u);
