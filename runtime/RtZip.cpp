@@ -106,6 +106,14 @@ std::optional<std::string> NormalPath(std::string name) {
     return path;
 }
 
+// The folders a "/"-separated path lies in, the outermost first.
+std::vector<std::string> FoldersAbove(const std::string& path) {
+    std::vector<std::string> folders;
+    for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1))
+        folders.push_back(path.substr(0, slash));
+    return folders;
+}
+
 struct CheckedEntry {
     zip_uint64_t index = 0;
     std::string path;  // UTF-8
@@ -161,8 +169,7 @@ RtZipRefusal CheckArchive(zip_t* archive, const RtZipLimits& limits, std::vector
         }
         // Every folder above the entry must not be a file, and a file must be
         // neither a folder nor a file already.
-        for (size_t slash = path->find('/'); slash != std::string::npos; slash = path->find('/', slash + 1)) {
-            const std::string above = path->substr(0, slash);
+        for (const std::string& above : FoldersAbove(*path)) {
             if (files.contains(above))
                 return RtZipRefusal::Conflict;
             folders.insert(above);
@@ -246,29 +253,6 @@ RtZipRefusal ExtractArchive(zip_t* archive, const fs::path& target, const RtZipL
     return RtZipRefusal::None;
 }
 
-// Whether every entry can take its place in the target: each folder on the
-// way is a folder (or missing), and no file would replace a folder or a
-// folder a file.
-bool CanMoveInto(const std::vector<CheckedEntry>& entries, const fs::path& target) {
-    auto fits = [&](const std::string& path, bool folder) {
-        std::error_code error;
-        const fs::file_status status = fs::status(target / path, error);
-        if (error && status.type() != fs::file_type::not_found)
-            return false;
-        return !fs::exists(status) || fs::is_directory(status) == folder;
-    };
-    for (const CheckedEntry& entry : entries) {
-        for (size_t slash = entry.path.find('/'); slash != std::string::npos;
-             slash = entry.path.find('/', slash + 1)) {
-            if (!fits(entry.path.substr(0, slash), true))
-                return false;
-        }
-        if (!fits(entry.path, entry.folder))
-            return false;
-    }
-    return true;
-}
-
 // The install works inside the target folder, so that every move is a
 // rename on one file system:
 //   .zav-staging   the archive unpacked
@@ -299,26 +283,37 @@ struct Change {
     std::string path;
 };
 
+// What stands at a path: nothing, a folder (or a link to one), or anything
+// else; nullopt when that cannot be told.
+enum class Standing { Nothing, Folder, Other };
+
+std::optional<Standing> StandingAt(const fs::path& path) {
+    std::error_code error;
+    if (fs::symlink_status(path, error).type() == fs::file_type::not_found)
+        return Standing::Nothing;
+    if (error)
+        return std::nullopt;
+    return fs::is_directory(fs::status(path, error)) ? Standing::Folder : Standing::Other;
+}
+
 // The folders the target lacks (outer ones first), then every file: a new
-// one or one that replaces a file.
+// one or one that replaces a file. False when an entry cannot take its
+// place: a folder on its way is not a folder, a file would replace a folder
+// or a folder a file.
 bool PlanChanges(const std::vector<CheckedEntry>& entries, const fs::path& target, std::vector<Change>& plan) {
     std::set<std::string> seen;
     std::vector<Change> files;
     auto folder = [&](const std::string& path) {
         if (!seen.insert(path).second)
             return true;
-        std::error_code error;
-        const bool present = fs::exists(fs::symlink_status(target / path, error));
-        if (error && !present && error != std::errc::no_such_file_or_directory)
-            return false;
-        if (!present)
+        const std::optional<Standing> at = StandingAt(target / path);
+        if (at == Standing::Nothing)
             plan.push_back({Change::AddFolder, path});
-        return true;
+        return at == Standing::Nothing || at == Standing::Folder;
     };
     for (const CheckedEntry& entry : entries) {
-        for (size_t slash = entry.path.find('/'); slash != std::string::npos;
-             slash = entry.path.find('/', slash + 1)) {
-            if (!folder(entry.path.substr(0, slash)))
+        for (const std::string& above : FoldersAbove(entry.path)) {
+            if (!folder(above))
                 return false;
         }
         if (entry.folder) {
@@ -326,11 +321,10 @@ bool PlanChanges(const std::vector<CheckedEntry>& entries, const fs::path& targe
                 return false;
             continue;
         }
-        std::error_code error;
-        const bool present = fs::exists(fs::symlink_status(target / entry.path, error));
-        if (error && !present && error != std::errc::no_such_file_or_directory)
+        const std::optional<Standing> at = StandingAt(target / entry.path);
+        if (!at || at == Standing::Folder)
             return false;
-        files.push_back({present ? Change::ReplaceFile : Change::AddFile, entry.path});
+        files.push_back({at == Standing::Other ? Change::ReplaceFile : Change::AddFile, entry.path});
     }
     plan.insert(plan.end(), files.begin(), files.end());
     return true;
@@ -474,33 +468,6 @@ bool DoChanges(const fs::path& target, const std::vector<Change>& plan) {
     return true;
 }
 
-// Removes what an earlier install left behind, undoing its swap when its
-// journal is still there. False when a swap could not be undone: its journal
-// then stays for the next try.
-bool Recover(const fs::path& target) {
-    const fs::path journal = target / kJournal;
-    std::error_code error;
-    if (fs::exists(fs::symlink_status(journal, error))) {
-        const std::optional<std::vector<Change>> plan = ReadJournal(journal);
-        if (!plan || !UndoChanges(target, *plan) || !Step())
-            return false;
-        if (!fs::remove(journal, error) || !SyncPath(target, O_RDONLY | O_DIRECTORY))
-            return false;
-    } else if (error && error != std::errc::no_such_file_or_directory) {
-        return false;
-    }
-    bool ok = true;
-    for (const char* leftover : {kJournalNew, kStaging, kBackup}) {
-        if (!fs::exists(fs::symlink_status(target / leftover, error)))
-            continue;
-        if (!Step())
-            return false;
-        fs::remove_all(target / leftover, error);
-        ok = ok && !error;
-    }
-    return ok;
-}
-
 // An exclusive lock on the target folder for the install and the recovery,
 // so that two programs never swap in one folder at once. The system drops it
 // when the process ends, however it ends.
@@ -527,11 +494,40 @@ class FolderLock {
     int fd_;
 };
 
+// Removes what an earlier install left behind, undoing its swap when its
+// journal is still there. False when a swap could not be undone: its journal
+// then stays for the next try.
+bool Recover(const fs::path& target, const FolderLock& lock) {
+    const fs::path journal = target / kJournal;
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(journal, error))) {
+        const std::optional<std::vector<Change>> plan = ReadJournal(journal);
+        // The undo reaches the disk before the journal goes: without the
+        // journal, a backup folder left over counts for nothing.
+        if (!plan || !UndoChanges(target, *plan) || !lock.SyncAll() || !Step())
+            return false;
+        if (!fs::remove(journal, error) || !SyncPath(target, O_RDONLY | O_DIRECTORY))
+            return false;
+    } else if (error && error != std::errc::no_such_file_or_directory) {
+        return false;
+    }
+    bool ok = true;
+    for (const char* leftover : {kJournalNew, kStaging, kBackup}) {
+        if (!fs::exists(fs::symlink_status(target / leftover, error)))
+            continue;
+        if (!Step())
+            return false;
+        fs::remove_all(target / leftover, error);
+        ok = ok && !error;
+    }
+    return ok;
+}
+
 RtZipRefusal InstallChecked(zip_t* archive, const std::vector<CheckedEntry>& entries, const fs::path& target,
                             const RtZipLimits& limits, const FolderLock& lock) {
     std::error_code error;
     if (!fs::create_directory(target / kStaging, error) ||
-        !ExtractChecked(archive, entries, target / kStaging, limits) || !CanMoveInto(entries, target))
+        !ExtractChecked(archive, entries, target / kStaging, limits))
         return RtZipRefusal::WriteFailed;
     std::vector<Change> plan;
     if (!PlanChanges(entries, target, plan) || !Step() || !WriteJournal(target, plan))
@@ -541,7 +537,7 @@ RtZipRefusal InstallChecked(zip_t* archive, const std::vector<CheckedEntry>& ent
     // else at the next recovery.
     if (DoChanges(target, plan) && lock.SyncAll() && Step() && fs::remove(target / kJournal, error))
         return RtZipRefusal::None;
-    if (UndoChanges(target, plan) && Step())
+    if (UndoChanges(target, plan) && lock.SyncAll() && Step())
         fs::remove(target / kJournal, error);
     return RtZipRefusal::WriteFailed;
 }
@@ -589,18 +585,18 @@ RtZipRefusal RtZipInstall(const Bytes& archive, std::string_view targetFolder, c
     if (!fs::is_directory(target, error))
         return RtZipRefusal::WriteFailed;
     const FolderLock lock(target);
-    if (!lock.Held() || !Recover(target))
+    if (!lock.Held() || !Recover(target, lock))
         return RtZipRefusal::WriteFailed;
     const RtZipRefusal result = InstallChecked(opened.get(), entries, target, limits, lock);
     // What is left is removed now, or by the next recovery.
-    Recover(target);
+    Recover(target, lock);
     return result;
 }
 
 bool RtZipRecoverInstall(std::string_view targetFolder) {
     const fs::path target = RtGbkToUtf8Text(targetFolder);
     const FolderLock lock(target);
-    return lock.Held() && Recover(target);
+    return lock.Held() && Recover(target, lock);
 }
 
 void RtZipSetStepHook(RtZipStepHook hook) {
