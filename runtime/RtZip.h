@@ -66,9 +66,10 @@ bool RtZipExtract(std::string_view archivePath, std::string_view targetFolder, c
 // moves each file it replaces aside into a backup folder inside the target
 // folder and its own file into place, and removes the journal, the backup
 // and the staging folder. A refusal or any failure leaves the target folder
-// as it was; an install cut short (the process killed, the machine stopped)
-// is undone by RtZipRecoverInstall. One install or recovery at a time per
-// folder: another one meanwhile fails.
+// as it was (should even the undo fail, the journal stays and the next
+// RtZipRecoverInstall finishes it); an install cut short (the process
+// killed, the machine stopped) is undone by RtZipRecoverInstall. One install
+// or recovery at a time per folder: another one meanwhile fails.
 RtZipRefusal RtZipInstall(const Bytes& archive, std::string_view targetFolder,
                           const RtZipLimits& limits = {});
 
