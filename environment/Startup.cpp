@@ -12,6 +12,7 @@
 #include "RtFiles.h"
 #include "RtMessageLoop.h"
 #include "RtProgram.h"
+#include "RtZip.h"
 #include "SdkLoader.h"
 #include "Settings.h"
 #include "SmallWindows.h"
@@ -49,6 +50,8 @@ void UpdateMainCaption() {
 void OnMainWindowCreated() {
     MainWindow* w = MainWindowForm();
     LoadSettings();
+    // A data synchronisation cut short is undone before its files are read.
+    RtZipRecoverInstall(RtGetProgramFolder());
     LoadLibraries(w, w->树型框1);
     LoadSdk(w, w->树型框1);
     SetUpEditor(*gMainEditor, false);

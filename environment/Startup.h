@@ -1,6 +1,7 @@
 // The program's start and the main window's created handler, which brings
-// the environment up: settings, libraries, SDKs, the editor, the command
-// line and the caption.
+// the environment up: settings, the undoing of a data synchronisation that
+// was cut short, libraries, SDKs, the editor, the command line and the
+// caption.
 //
 // User-interface thread only.
 #pragma once

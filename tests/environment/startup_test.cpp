@@ -1,12 +1,18 @@
 // zavide's start-up: the order of OnMainWindowCreated, the command line and
 // the captions, the first run, and the end.
 #include "EnvironmentFixture.h"
+#include "FolderSnapshot.h"
+#include "ZipMaker.h"
 
 #include "CodeEditor.h"
 #include "GbkLiteral.h"
 #include "RtControls.h"
 #include "RtIni.h"
 #include "RtTree.h"
+
+#include <QProcess>
+
+#include <filesystem>
 
 namespace {
 
@@ -78,6 +84,39 @@ TEST_F(EnvironmentTest, FreeGlobalsRunsOnceAtTheEnd) {
     EXPECT_EQ(gPhpViewEditor, nullptr);
     EXPECT_TRUE(gCommandNames.empty());
     EXPECT_EQ(gSettingsFilePath, "");
+}
+
+// A data synchronisation killed in the middle of its install left a new,
+// unloadable core library beside old data: the start undoes the install
+// before the libraries load, so the old core library loads and the data
+// folder is as it was.
+TEST_F(EnvironmentTest, InstallCutShortIsUndoneBeforeLibrariesLoad) {
+    namespace fs = std::filesystem;
+    const fs::path folder = ProgramFolder();
+    fs::remove(folder / "zav");
+    fs::copy(fs::path(ZAV_BIN_DIR) / "zav", folder / "zav", fs::copy_options::recursive);
+    const auto before = FolderSnapshot(folder / "zav");
+    const Bytes archive =
+        zipmaker::Make({{"zav/core.zvl", "not a library"}, {"zav/SDK/new.txt", "new"}, {"zav/z.zvl", "new"}});
+    RtWriteFile(ProgramFolder() + "/data.zip", archive);
+    bool cut = false;
+    for (int step = 1; !cut; ++step) {
+        QProcess probe;
+        probe.start(ZAV_INSTALL_PROBE, {QString::fromStdString(ProgramFolder() + "/data.zip"),
+                                        QString::fromStdString(ProgramFolder()), QString::number(step)});
+        ASSERT_TRUE(probe.waitForFinished());
+        ASSERT_EQ(probe.exitStatus(), QProcess::CrashExit) << "the install ended before step " << step;
+        cut = RtReadFile(ProgramFolder() + "/zav/core.zvl") == RtToBytes("not a library");
+    }
+    RtDeleteFile(ProgramFolder() + "/data.zip");
+    MainWindow* w = StartEnvironment();
+    ASSERT_NE(w, nullptr);
+    ASSERT_GT(w->树型框1.Count(), 0);
+    EXPECT_EQ(w->树型框1.ItemText(0), CoreLibraryName());
+    EXPECT_EQ(FolderSnapshot(folder / "zav"), before);
+    EXPECT_FALSE(fs::exists(folder / ".zav-install"));
+    EXPECT_FALSE(fs::exists(folder / ".zav-backup"));
+    EXPECT_FALSE(fs::exists(folder / ".zav-staging"));
 }
 
 }  // namespace

@@ -456,6 +456,20 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                         kUnsafe},
         SyncFailureCase{"SignedGarbage", [](Site& s, auto&) { s.SetArchive(ToBytes("not a zip archive")); },
+                        kUnsafe},
+        // Names the file system cannot hold: 300 bytes, and 88 Chinese
+        // characters (268 bytes once decoded to UTF-8).
+        SyncFailureCase{"NameTooLong",
+                        [](Site& s, auto&) {
+                            SignedArchive(s, {kGoodArchive[0], {"zav/" + std::string(300, 'n'), "x"}});
+                        },
+                        kUnsafe},
+        SyncFailureCase{"ChineseNameTooLong",
+                        [](Site& s, auto&) {
+                            std::string name = "zav/";
+                            for (int i = 0; i < 88; ++i) name += "\xD6\xD0";
+                            SignedArchive(s, {kGoodArchive[0], {name + ".zvl", "x"}});
+                        },
                         kUnsafe}),
     [](const testing::TestParamInfo<SyncFailureCase>& info) { return std::string(info.param.name); });
 

@@ -7,11 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <map>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -64,8 +68,75 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"FileWhereFolderIsNeeded", {{"zav/a", "1"}, {"zav/a/b", "2"}}, RtZipRefusal::Conflict},
         RefusalCase{"FolderOverFile", {{"zav/a", "1"}, {"zav/a/", "", S_IFDIR}}, RtZipRefusal::Conflict},
         RefusalCase{"UndecodableGbkName", {{"zav/\x81\x20.txt", "x"}}, RtZipRefusal::BadName},
-        RefusalCase{"NoEntries", {}, RtZipRefusal::NotAnArchive}),
+        RefusalCase{"NoEntries", {}, RtZipRefusal::NotAnArchive},
+        // Names the file system cannot hold: a part over 255 bytes (the
+        // Chinese one is 176 bytes in GBK but 268 in UTF-8), a path over 4095.
+        RefusalCase{"NameLongerThanFileSystemAllows", {kGood, {"zav/" + std::string(300, 'n'), "x"}},
+                    RtZipRefusal::BadName},
+        RefusalCase{"ChineseNameLongerThanFileSystemAllows",
+                    {{"zav/" + [] {
+                          std::string name;
+                          for (int i = 0; i < 88; ++i) name += "\xD6\xD0";
+                          return name;
+                      }() + ".zvl",
+                      "x"}},
+                    RtZipRefusal::BadName},
+        RefusalCase{"FolderNameLongerThanFileSystemAllows", {{"zav/" + std::string(256, 'd') + "/x", "x"}},
+                    RtZipRefusal::BadName},
+        RefusalCase{"PathLongerThanFileSystemAllows",
+                    {{"zav" + [] {
+                          std::string path;
+                          for (int i = 0; i < 17; ++i) path += "/" + std::string(240, 'p');
+                          return path;
+                      }(),
+                      "x"}},
+                    RtZipRefusal::BadName}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// Replaces every copy of a name in an archive's bytes (its local and central
+// headers), for names that the archive writer cannot take, such as one with
+// a zero byte. The two must be of one length.
+Bytes WithRawName(Bytes archive, const std::string& stored, const std::string& raw) {
+    std::string bytes(archive.begin(), archive.end());
+    for (size_t at = bytes.find(stored); at != std::string::npos; at = bytes.find(stored, at + raw.size()))
+        bytes.replace(at, stored.size(), raw);
+    return Bytes(bytes.begin(), bytes.end());
+}
+
+struct AcceptedCase {
+    const char* name;
+    Bytes archive;
+    std::string path;  // GBK, as the check gives it
+};
+
+void PrintTo(const AcceptedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ZipAcceptedNameTest : public testing::TestWithParam<AcceptedCase> {};
+
+TEST_P(ZipAcceptedNameTest, Accepted) {
+    const RtZipCheckResult result = RtZipCheck(GetParam().archive, ProgramLimits());
+    ASSERT_EQ(result.refusal, RtZipRefusal::None);
+    ASSERT_EQ(result.entries.size(), 1u);
+    EXPECT_EQ(result.entries[0].path, GetParam().path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZipAcceptedNameTest,
+    testing::Values(
+        // ".." climbs only as a whole part.
+        AcceptedCase{"DotsInsideParts", zipmaker::Make({{"zav/v1..2/notes..txt", "x"}}), "zav/v1..2/notes..txt"},
+        AcceptedCase{"DotsAroundName", zipmaker::Make({{"zav/..a/b..", "x"}}), "zav/..a/b.."},
+        // 乗 is 81 5C in GBK: its trail byte is no folder separator.
+        AcceptedCase{"GbkTrailByteBackslash", zipmaker::Make({{"zav/\x81\x5C.txt", "x"}}), "zav/\x81\x5C.txt"},
+        // libzip reads a zero byte in a name as a blank.
+        AcceptedCase{"ZeroByteInName", WithRawName(zipmaker::Make({{"zav/a\x01" "b", "x"}}), "zav/a\x01" "b",
+                                                   std::string("zav/a\0b", 7)),
+                     "zav/a b"},
+        AcceptedCase{"LongestName", zipmaker::Make({{"zav/" + std::string(255, 'n'), "x"}}),
+                     "zav/" + std::string(255, 'n')}),
+    [](const testing::TestParamInfo<AcceptedCase>& info) { return std::string(info.param.name); });
 
 TEST(ZipCheck, GarbageAndEmptyAreNoArchives) {
     EXPECT_EQ(RtZipCheck({}).refusal, RtZipRefusal::NotAnArchive);
@@ -168,6 +239,199 @@ TEST_F(ZipFolderTest, InstallIntoMissingFolderFails) {
     EXPECT_EQ(RtZipInstall(zipmaker::Make({kGood}), Folder() + "/missing", ProgramLimits()),
               RtZipRefusal::WriteFailed);
     EXPECT_FALSE(fs::exists(root_ / "missing"));
+}
+
+// The folder is deeper than the staging folder leaves room for: unpacking
+// fails, nothing is thrown, and no staging folder stays.
+TEST_F(ZipFolderTest, PathTooLongForTheFolderFailsAndLeavesNoStaging) {
+    fs::path deep = root_;
+    while (deep.string().size() < 3800) deep /= std::string(200, 'f');
+    fs::create_directories(deep);
+    const auto before = FolderSnapshot(root_);
+    EXPECT_EQ(RtZipInstall(zipmaker::Make({{"zav/" + std::string(250, 'n'), "x"}}), deep.string(),
+                           ProgramLimits()),
+              RtZipRefusal::WriteFailed);
+    EXPECT_EQ(FolderSnapshot(root_), before);
+}
+
+// Counts the changes an install makes to the folder; fails the one
+// numbered gFailAt, or ends the process at the one numbered gKillAt.
+int gStep = 0;
+int gFailAt = 0;
+int gKillAt = 0;
+constexpr int kKilled = 42;
+
+bool CountingStep() {
+    ++gStep;
+    if (gStep == gKillAt)
+        _exit(kKilled);
+    return gStep != gFailAt;
+}
+
+// Ten libraries replaced, one added, new folders for a file and an empty one.
+class ZipInstallStepTest : public ZipFolderTest {
+  protected:
+    void SetUp() override {
+        ZipFolderTest::SetUp();
+        AddLibraries();
+        for (int i = 1; i <= 10; ++i)
+            entries_.push_back({"zav/lib/" + std::to_string(i) + ".zvl", "new " + std::to_string(i)});
+        entries_.push_back({"zav/lib/11.zvl", "added"});
+        entries_.push_back({"zav_l/new/sub/x.zav", "example"});
+        entries_.push_back({"zav/empty/", "", S_IFDIR});
+        before_ = FolderSnapshot(root_);
+        archive_ = zipmaker::Make(entries_);
+    }
+    void TearDown() override {
+        RtZipSetStepHook(nullptr);
+        ZipFolderTest::TearDown();
+    }
+
+    void AddLibraries() {
+        for (int i = 1; i <= 10; ++i)
+            std::ofstream(root_ / "zav" / "lib" / (std::to_string(i) + ".zvl")) << "old " << i;
+    }
+
+    // Back to the folder as it was before any install.
+    void Reset() {
+        fs::remove_all(root_);
+        ZipFolderTest::SetUp();
+        AddLibraries();
+    }
+
+    std::map<std::string, std::string> Installed() const {
+        auto tree = before_;
+        tree["zav/empty"] = tree["zav_l/new"] = tree["zav_l/new/sub"] = "/";
+        for (const Entry& entry : entries_)
+            if (entry.type == S_IFREG)
+                tree[entry.name] = entry.content;
+        return tree;
+    }
+
+    std::vector<Entry> entries_;
+    Bytes archive_;
+    std::map<std::string, std::string> before_;
+};
+
+// The process ends at each change in turn; the next start's recovery leaves
+// the folder as before the install or, once the install was complete, with
+// the whole archive, never a mix of the two.
+TEST_F(ZipInstallStepTest, KilledAtAnyStepIsUndoneAtTheNextStart) {
+    int undone = 0;
+    int finished = 0;
+    int mixed = 0;
+    for (int step = 1;; ++step) {
+        Reset();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            gStep = 0;
+            gKillAt = step;
+            RtZipSetStepHook(CountingStep);
+            _exit(RtZipInstall(archive_, Folder(), ProgramLimits()) == RtZipRefusal::None ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) != kKilled) {
+            // The install ran to its end before this step.
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            EXPECT_EQ(FolderSnapshot(root_), Installed());
+            break;
+        }
+        const auto cut = FolderSnapshot(root_);
+        if (cut.contains("zav/lib/1.zvl") && cut.contains("zav/lib/10.zvl") &&
+            cut.at("zav/lib/1.zvl") == "new 1" && cut.at("zav/lib/10.zvl") == "old 10")
+            ++mixed;
+        ASSERT_TRUE(RtZipRecoverInstall(Folder())) << "step " << step;
+        const auto tree = FolderSnapshot(root_);
+        if (tree == before_) {
+            EXPECT_EQ(finished, 0) << "step " << step << " undone after a later one finished";
+            ++undone;
+        } else {
+            EXPECT_EQ(tree, Installed()) << "step " << step;
+            ++finished;
+        }
+    }
+    EXPECT_GT(undone, 20);  // each rename of the swap at least
+    EXPECT_GT(finished, 0);
+    EXPECT_GT(mixed, 0);  // some steps cut into the middle of the swap
+}
+
+// One change fails (as a failed rename does): the install reports it and
+// leaves the folder as it was; a failure once the install is complete
+// leaves only what the next start removes.
+TEST_F(ZipInstallStepTest, FailingStepChangesNothing) {
+    RtZipSetStepHook(CountingStep);
+    for (int step = 1;; ++step) {
+        Reset();
+        gStep = 0;
+        gFailAt = step;
+        const RtZipRefusal result = RtZipInstall(archive_, Folder(), ProgramLimits());
+        if (gStep < step) {
+            EXPECT_EQ(result, RtZipRefusal::None);
+            EXPECT_EQ(FolderSnapshot(root_), Installed());
+            break;
+        }
+        if (result != RtZipRefusal::None) {
+            EXPECT_EQ(result, RtZipRefusal::WriteFailed);
+            EXPECT_EQ(FolderSnapshot(root_), before_) << "step " << step;
+        } else {
+            gFailAt = 0;
+            EXPECT_TRUE(RtZipRecoverInstall(Folder()));
+            EXPECT_EQ(FolderSnapshot(root_), Installed()) << "step " << step;
+        }
+    }
+    gFailAt = 0;
+}
+
+// A journal that cannot be read is never acted on: the folder stays as it
+// is, and no install runs over it.
+TEST_F(ZipInstallStepTest, DamagedJournalIsLeftAlone) {
+    const std::vector<std::string> journals = {
+        "garbage",
+        std::string("zav-install 1\0Rzav/lib/1.zvl\0", 30),               // cut short: no end mark
+        std::string("zav-install 1\0A../outside\0E\0", 29),               // climbs out
+        std::string("zav-install 1\0A/etc/passwd\0E\0", 29),              // absolute
+        std::string("zav-install 9\0Azav/lib/1.zvl\0E\0", 32),            // another format
+        std::string("zav-install 1\0Xzav/lib/1.zvl\0E\0", 32),            // no such change
+    };
+    fs::create_directories(root_ / ".zav-backup" / "zav" / "lib");
+    std::ofstream(root_ / ".zav-backup" / "zav" / "lib" / "1.zvl") << "saved";
+    for (const std::string& journal : journals) {
+        std::ofstream(root_ / ".zav-install", std::ios::binary) << journal;
+        const auto damaged = FolderSnapshot(root_);
+        EXPECT_FALSE(RtZipRecoverInstall(Folder()));
+        EXPECT_EQ(RtZipInstall(archive_, Folder(), ProgramLimits()), RtZipRefusal::WriteFailed);
+        EXPECT_EQ(FolderSnapshot(root_), damaged);
+    }
+}
+
+TEST_F(ZipInstallStepTest, RecoveryRemovesWhatAnInstallLeftBehind) {
+    fs::create_directories(root_ / ".zav-staging" / "zav");
+    std::ofstream(root_ / ".zav-staging" / "zav" / "x") << "x";
+    fs::create_directories(root_ / ".zav-backup");
+    std::ofstream(root_ / ".zav-install.new") << "half a journal";
+    EXPECT_TRUE(RtZipRecoverInstall(Folder()));
+    EXPECT_EQ(FolderSnapshot(root_), before_);
+    EXPECT_TRUE(RtZipRecoverInstall(Folder()));
+    EXPECT_FALSE(RtZipRecoverInstall(Folder() + "/missing"));
+}
+
+// Another program installing into the folder holds it: this install fails
+// and changes nothing, and recovery keeps out of the other's way.
+TEST_F(ZipInstallStepTest, FolderInUseByAnotherInstall) {
+    const int fd = open(Folder().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    std::ofstream(root_ / ".zav-install.new") << "the other's journal";
+    const auto busy = FolderSnapshot(root_);
+    EXPECT_EQ(RtZipInstall(archive_, Folder(), ProgramLimits()), RtZipRefusal::WriteFailed);
+    EXPECT_FALSE(RtZipRecoverInstall(Folder()));
+    EXPECT_EQ(FolderSnapshot(root_), busy);
+    close(fd);
+    EXPECT_EQ(RtZipInstall(archive_, Folder(), ProgramLimits()), RtZipRefusal::None);
+    EXPECT_EQ(FolderSnapshot(root_), Installed());
 }
 
 TEST_F(ZipFolderTest, ExtractFileIntoFolder) {
