@@ -9,10 +9,12 @@
 #include "ZavideEditorFixture.h"
 
 #include "EditorEvents.h"
+#include "FoldReference.h"
 #include "GoldenFiles.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 
 namespace {
 
@@ -54,6 +56,36 @@ TEST_F(ZavideEditorTest, FoldLevelsMatchTheGoldenFiles) {
         }
         ASSERT_TRUE(std::filesystem::exists(expected)) << "run scripts/regen-golden";
         EXPECT_EQ(folds, golden::ReadAll(expected));
+    }
+}
+
+// The expected files are written from the handler under test, so each is also
+// checked against the line-by-line computation: a regenerated file that took
+// over a fault of the handler fails here.
+TEST_F(ZavideEditorTest, GoldenFoldLevelsAgreeWithTheLineByLineComputation) {
+    ASSERT_NE(StartEditor(), nullptr);
+    const auto inputs = golden::Inputs(kGolden, ".zh");
+    ASSERT_FALSE(inputs.empty());
+    for (const auto& input : inputs) {
+        SCOPED_TRACE(input.filename().string());
+        const std::string program = golden::ReadAll(input);
+        gMainEditor->GetEditorHandle()->SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0UL, program.c_str());
+        std::vector<int> reference;
+        for (int level : ReferenceLevels(*gMainEditor)) {
+            reference.push_back(level & 0x2FFF);
+        }
+        std::filesystem::path expected = input;
+        expected.replace_extension(".folds");
+        std::istringstream lines(golden::ReadAll(expected));
+        std::vector<int> stored;
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t tab = line.find('\t');
+            ASSERT_NE(tab, std::string::npos) << line;
+            const bool header = tab > 0 && line[tab - 1] == 'h';
+            stored.push_back(std::stoi(line.substr(0, header ? tab - 1 : tab), nullptr, 16) |
+                             (header ? 0x2000 : 0));
+        }
+        EXPECT_EQ(stored, reference);
     }
 }
 

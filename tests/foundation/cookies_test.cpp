@@ -2,10 +2,13 @@
 #include "Cookies.h"
 #include "RtNetwork.h"
 
+#include "FakeInterfaces.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -84,6 +87,22 @@ TEST(FindTextInArray, FirstExactMatchOneBased) {
 
 TEST(IsOnline, WithoutApplicationAsksTheInterfaces) {
     EXPECT_EQ(IsOnline(), RtAnyNetworkInterfaceUp());
+}
+
+TEST(IsOnline, FollowsTheInterfacesTheSystemLists) {
+    const struct {
+        std::vector<FakeInterface> interfaces;
+        bool online;
+    } cases[] = {
+        {{{"lo", IFF_UP | IFF_RUNNING | IFF_LOOPBACK}, {"eth0", IFF_UP | IFF_RUNNING}}, true},
+        {{{"lo", IFF_UP | IFF_RUNNING | IFF_LOOPBACK}, {"eth0", IFF_UP}}, false},
+        {{}, false},
+    };
+    for (const auto& c : cases) {
+        SetFakeInterfaces(c.interfaces);
+        EXPECT_EQ(IsOnline(), c.online) << c.interfaces.size() << " interfaces";
+    }
+    ClearFakeInterfaces();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // What the environment reads back from a packed library: the XML reader over
 // the decrypted document gives the names, English names, comments and the
 // description that were packed.
+#include "GbkLiteral.h"
 #include "LibraryKeys.h"
 #include "PackedLibrary.h"
 #include "RtCrypt.h"
@@ -49,6 +50,29 @@ TEST(LibraryReading, ReaderGivesBackWhatWasPacked) {
     EXPECT_EQ(text, "");
     EXPECT_TRUE(RtXmlNodeText(doc, core + "/T/a", text));
     EXPECT_EQ(text, "fa");
+}
+
+// The example document of the format description, written out by hand: the
+// reader takes its declaration and gives its content; the writer lays out the
+// same bytes.
+TEST(LibraryReading, HandWrittenDocumentIsRead) {
+    const Text library = GBK("示例"), category = GBK("文本"), command = GBK("取长度"), empty = GBK("空");
+    const Text document = "<?xml version=\"1.0\" encoding=\"gb18030\"?>\r\n<" + library + ">\r\nv1\r\n\t<" +
+                          category + ">\r\n\t\t<" + command + ">strlen\r\n\t\t\t<F1>a\r\nb</F1>\r\n\t\t</" +
+                          command + ">\r\n\t</" + category + ">\r\n\t<" + empty + "/>\r\n</" + library + ">";
+    RtXmlDocument doc;
+    ASSERT_TRUE(RtXmlLoad(doc, Bytes(document.begin(), document.end())));
+    EXPECT_EQ(RtXmlRootName(doc), library);
+    EXPECT_EQ(RtXmlNodeText(doc, "@1"), "\r\nv1");
+    TextArray names;
+    EXPECT_EQ(RtXmlChildNames(doc, library, names), 2);
+    EXPECT_EQ(names, (TextArray{category, empty}));
+    EXPECT_EQ(RtXmlNodeText(doc, library + "/" + category + "/" + command), "strlen");
+    EXPECT_EQ(RtXmlNodeText(doc, library + "/" + category + "/" + command + "/F1"), "a\r\nb");
+
+    const Bytes laidOut = LayOutLibrary(library, "v1", {category, empty},
+                                        {{command, command + "()", "strlen", "a\r\nb", category}});
+    EXPECT_EQ(Text(laidOut.begin(), laidOut.end()), document);
 }
 
 TEST(LibraryReading, DescriptionWithoutCategoriesAndEmptyDescription) {

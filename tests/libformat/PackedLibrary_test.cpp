@@ -158,6 +158,15 @@ TEST(PackedLibrary, DocumentBytesForEveryEdgeCase) {
 
 TEST(PackedLibrary, DeclarationIsFortyBytes) {
     EXPECT_EQ(kDecl.size(), 40u);
+    // The declaration and its line end as bytes, apart from the constant above.
+    const Bytes declaration = {0x3C, 0x3F, 0x78, 0x6D, 0x6C, 0x20, 0x76, 0x65, 0x72, 0x73, 0x69,
+                               0x6F, 0x6E, 0x3D, 0x22, 0x31, 0x2E, 0x30, 0x22, 0x20, 0x65, 0x6E,
+                               0x63, 0x6F, 0x64, 0x69, 0x6E, 0x67, 0x3D, 0x22, 0x67, 0x62, 0x31,
+                               0x38, 0x30, 0x33, 0x30, 0x22, 0x3F, 0x3E, 0x0D, 0x0A};
+    ASSERT_EQ(declaration.size(), 42u);
+    const Bytes doc = LayOutLibrary("L", "", {}, {});
+    ASSERT_GE(doc.size(), declaration.size());
+    EXPECT_EQ(Bytes(doc.begin(), doc.begin() + 42), declaration);
 }
 
 TEST(PackedLibrary, FileIsTheDocumentEncipheredUnderTheLibraryKey) {

@@ -109,6 +109,40 @@ TEST(RtCrypt, PublishedVectorsThroughKeyFolding) {
     }
 }
 
+// Whole files under the full scheme (framing, zero padding, key folding),
+// computed once with OpenSSL instead of our cipher: fold the key and reverse
+// each byte's bits by hand, write the frame (length word, data, zero bytes to
+// a multiple of 8), then
+//   openssl enc -des-ecb -provider legacy -provider default -nopad -K <D>
+// The first row is the worked example of the format description.
+TEST(RtCrypt, StoredFilesOfEveryFrameShapeAreReproducedAndRead) {
+    const struct {
+        Text key;
+        Bytes data;
+        const char* desKey;  // D, for the reader of this table
+        const char* file;
+    } cases[] = {
+        {"ZAV", B({'a', 'b', 'c'}), "5A826A0000000000", "20530B591F7A7268"},
+        {"ZAV", B({'a'}), "5A826A0000000000", "ED468A3A559CA7BD"},
+        {"ZAV", B({'a', 'b', 'c', 'd'}), "5A826A0000000000", "AEC125686D54493D"},
+        {"zav", B({'a', 'b', 'c', 'd', 'e'}), "5E866E0000000000", "AF6AC2CC675B0DE4538985CE6245DA46"},
+        {"zav", Hex("303132333435363738394142"), "5E866E0000000000", "A79791FB6A5AAB30B38A11BC8D42687A"},
+        {"ZAV", Hex("30313233343536373839414243"), "5A826A0000000000",
+         "6CB568CF45E955B135377583AA5346C454B5F68AE6340549"},
+        {"", Bytes(20, 0), "0000000000000000", "E61EE8FFCA02A9F48CA64DE9C1B123A78CA64DE9C1B123A7"},
+        {"abcdefghijk", Hex("48656C6C6F2C20776F726C64210D0A"), "10101026A666E616",
+         "7EDF4EBAD6D2267437C932277BC22F97E4AE8050A20BFC2E"},
+        {"\xD6\xD0\xCE\xC4", Hex("C8A1CEC4B1BEB3A4B6C8"), "6B0B732300000000",
+         "811330C1F97CCD59EAE2FAFA9C1B9A0E"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.key) + " " + std::to_string(c.data.size()) + " bytes, D " +
+                     c.desKey);
+        EXPECT_EQ(RtCryptEncrypt(c.data, c.key), Hex(c.file));
+        EXPECT_EQ(RtCryptDecrypt(Hex(c.file), c.key), c.data);
+    }
+}
+
 TEST(RtCrypt, FrameLengthFollowsDataLength) {
     const struct {
         std::size_t n;

@@ -3,6 +3,7 @@
 // loading.
 #include "GbkLiteral.h"
 #include "ProjectFile.h"
+#include "RtFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,27 @@ TEST(ProjectCipher, DerivesTheKeyAsTheBaseProviderDoes) {
     EXPECT_EQ(EncryptProjectText(AsText(plain), "abc1234"), Hex("d0e282dbe4ecea26e99c49ffbc7f397db4bbbe8c"));
     EXPECT_EQ(EncryptProjectText(AsText(plain), "zav2018"), Hex("86e2da38807a597371e2275160800e7780059e10"));
     EXPECT_EQ(DecryptProjectBytes(Hex("d0e282dbe4ecea26e99c49ffbc7f397db4bbbe8c"), "abc1234"), AsText(plain));
+}
+
+// A project file made once by OpenSSL's RC4 from the format description
+// (tests/support/make_cipher_fixtures.py), not by our code: it loads to its
+// content and saving that content gives the same bytes.
+TEST(ProjectFile, StoredFileLoadsAndIsWrittenAgainByteForByte) {
+    if (ToolProjectKey() != "zav2018") {
+        GTEST_SKIP() << "built with another tool project key";
+    }
+    const LibraryProject project{
+        GBK("测试库"),
+        {GBK("文本操作"), GBK("数值运算")},
+        {{GBK("取文本长度"), GBK("取文本长度(文本 为 文本型) 为 整数型"), "strlen",
+          GBK("调用格式： 取文本长度(文本 为 文本型) 为 整数型\r\n英文名称： strlen"), GBK("文本操作")},
+         {GBK("取绝对值"), GBK("取绝对值(数值 为 双精度小数型) 为 双精度小数型"), "abs",
+          GBK("调用格式： 取绝对值(数值 为 双精度小数型) 为 双精度小数型\r\n英文名称： abs"),
+          GBK("数值运算")}}};
+    const Bytes stored = RtReadFile(std::string(ZAV_TEST_DATA) + "/tool-project.zva");
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(LoadProjectText(stored), project);
+    EXPECT_EQ(SaveProjectText(project), stored);
 }
 
 TEST(ProjectCipher, EmptyInAndZeroBytes) {

@@ -4,6 +4,8 @@
 #include "CatalogueFixture.h"
 #include "CatalogueReference.h"
 #include "GbkLiteral.h"
+#include "LibraryKeys.h"
+#include "RtFiles.h"
 #include "SdkLoader.h"
 
 #include <chrono>
@@ -137,6 +139,25 @@ TEST_F(LookupsTest, ReadLibraryDescription) {
     EXPECT_EQ(ReadLibraryDescription(LibraryPath("a.zvl")), "\r\nAbout\r\nthis");
     std::filesystem::remove(root_ / "zav" / "a.zvl");
     EXPECT_EQ(ReadLibraryDescription(LibraryPath("a.zvl")), "");
+}
+
+// A packed library made by another implementation of the cipher
+// (tests/libformat/data/cipher, written with OpenSSL) loads into the catalogue
+// and answers the translator's and the hint pane's lookups.
+TEST_F(LookupsTest, StoredLibraryFromAnotherWriterIsRead) {
+    if (LibraryKey() != "ZAV") {
+        GTEST_SKIP() << "built with another library key";
+    }
+    WriteBytes("stored.zvl",
+               RtReadFile(std::string(ZAV_TEST_DATA) + "/../../libformat/data/cipher/library.zvl"));
+    Load();
+    const Text lib = LibraryPath("stored.zvl");
+    EXPECT_EQ(LookupLibraryPath(GBK("取文本长度")), lib);
+    EXPECT_EQ(LookupLibraryPath(GBK("取绝对值")), lib);
+    EXPECT_EQ(EnglishNameOf(GBK("取文本长度"), lib), "strlen");
+    EXPECT_EQ(EnglishNameOf(GBK("取绝对值"), lib), "abs");
+    EXPECT_EQ(ChineseNameOf("abs"), GBK("取绝对值"));
+    EXPECT_EQ(ReadLibraryDescription(lib), GBK("\r\n测试库 1.0\r\n仅供测试用。"));
 }
 
 // --- the fast lookups against the plain algorithms ---
