@@ -427,8 +427,8 @@ void EndStatement(std::string_view line, size_t firstCode, bool braceNext, Text&
         cut = blockClose;
 
     // The code is the line before the cut without blanks; its last character
-    // is found stepping as the text operations do (a byte of 0x80 or more
-    // takes the next one with it).
+    // is found stepping as the text operations do (a lead byte takes the next
+    // one with it).
     size_t count = 0;
     size_t lastNonBlank = 0;
     char head[5];
@@ -448,7 +448,7 @@ void EndStatement(std::string_view line, size_t firstCode, bool braceNext, Text&
             lastDouble = true;
         } else {
             lastDouble = false;
-            pendingLead = b >= 0x80;
+            pendingLead = RtIsLeadByte(b);
             lastByte = b;
         }
     }
@@ -869,8 +869,8 @@ Text ReplaceCatalogueNames(std::string_view text, const Spans& literals,
 
 Text AddStatementEnds(std::string_view text) {
     // Pieces between CR LF pairs, found as the text operations step: a CR is
-    // a character start when the run of bytes of 0x80 or more before it, back
-    // to the last known start, has even length. A delimiter at the very end
+    // a character start when the run of lead bytes before it, back to the
+    // last known start, has even length. A delimiter at the very end
     // leaves no last piece.
     const Byte* s = ByteData(text);
     const size_t n = text.size();
@@ -883,7 +883,7 @@ Text AddStatementEnds(std::string_view text) {
             break;
         const size_t q = static_cast<size_t>(static_cast<const Byte*>(hit) - s);
         size_t r = q;
-        while (r > search && s[r - 1] >= 0x80) --r;
+        while (r > search && RtIsLeadByte(s[r - 1])) --r;
         if ((q - r) % 2 != 0) {  // a trail byte: the next byte begins a character
             search = q + 1;
             continue;
@@ -1021,7 +1021,7 @@ Text NormalisePunctuation(std::string_view text) {
                 out.push_back(ascii);
                 copied = p + 2;
             }
-            p += 2;
+            p += RtIsLeadByte(s[p]) ? 2 : 1;  // "€" (0x80) and 0xFF are one byte
         }
         if (literal == literals.end())
             break;

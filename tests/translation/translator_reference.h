@@ -249,7 +249,8 @@ inline Text EndStatement(const Text& line, bool braceNext) {
     size_t last = 0;
     for (size_t q = 0; q < code.size();) {
         last = q;
-        q += (static_cast<unsigned char>(code[q]) >= 0x80 && q + 1 < code.size()) ? 2 : 1;
+        const auto b = static_cast<unsigned char>(code[q]);
+        q += (b >= 0x81 && b <= 0xFE && q + 1 < code.size()) ? 2 : 1;
     }
     const Text lastChar = code.substr(last);
     size_t place = 0;
