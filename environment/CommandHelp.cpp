@@ -94,7 +94,7 @@ Text WordBeforeEnd(std::string_view line) {
     size_t wordStart = 0;
     for (size_t i = 0; i < line.size();) {
         const auto first = static_cast<unsigned char>(line[i]);
-        const size_t length = first >= 0x80 && i + 1 < line.size() ? 2 : 1;
+        const size_t length = RtCharLengthAt(line, i);
         i += length;
         if (first == 0xA1 ||
             (first < 0x80 && kAsciiDelimiters.find(static_cast<char>(first)) != std::string_view::npos)) {

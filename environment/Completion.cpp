@@ -401,8 +401,20 @@ std::vector<Text> FindCompletions(std::string_view key, std::string_view index) 
 
 int Utf8WidthOfGbk(std::string_view text) {
     double width = 0;
-    for (char c : text) {
-        width += static_cast<unsigned char>(c) >= 0x80 ? 1.5 : 1.0;
+    for (std::size_t p = 0; p < text.size();) {
+        const auto c = static_cast<unsigned char>(text[p]);
+        if (RtIsLeadByte(c)) {
+            const std::size_t length = RtCharLengthAt(text, p);
+            for (std::size_t k = 0; k < length; ++k) {
+                width += static_cast<unsigned char>(text[p + k]) >= 0x80 ? 1.5 : 1.0;
+            }
+            p += length;
+        } else {
+            // 0x80 ("€") and 0xFF (U+FFFD) are characters of one byte with
+            // three bytes in UTF-8.
+            width += c >= 0x80 ? 3.0 : 1.0;
+            ++p;
+        }
     }
     return static_cast<int>(width);
 }

@@ -39,7 +39,8 @@ Text CompletionIndexOf(const TextArray& words);
 std::vector<Text> FindCompletions(std::string_view key, std::string_view index);
 
 // Number of editor (UTF-8) positions a GBK text takes: 1.5 per byte of 0x80
-// or more, 1 per other byte, truncated.
+// or more of a double-byte character, 3 for the one-byte characters 0x80 ("€")
+// and 0xFF, 1 per other byte, truncated.
 int Utf8WidthOfGbk(std::string_view text);
 
 void UseChineseCompletion();

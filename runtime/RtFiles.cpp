@@ -36,10 +36,9 @@ struct Enumeration {
 
 thread_local Enumeration tEnumeration;
 
-// The length of the GBK character at i: a byte of 0x80 or more takes the next
-// one with it.
+// The length of the GBK character at i, as the text operations step.
 size_t CharacterLength(std::string_view s, size_t i) {
-    return static_cast<unsigned char>(s[i]) >= 0x80 && i + 1 < s.size() ? 2 : 1;
+    return RtCharLengthAt(s, i);
 }
 
 bool SameCharacter(std::string_view a, std::string_view b) {

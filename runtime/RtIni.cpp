@@ -63,7 +63,7 @@ std::optional<std::string_view> SectionName(std::string_view line) {
     // The name runs to the first "]" at a character start.
     size_t i = 1;
     while (i < t.size() && t[i] != ']') {
-        i += static_cast<unsigned char>(t[i]) >= 0x80 && i + 1 < t.size() ? 2 : 1;
+        i += RtCharLengthAt(t, i);
     }
     if (i >= t.size()) {
         return std::nullopt;
@@ -79,7 +79,7 @@ struct Entry {
 std::optional<Entry> EntryOf(std::string_view line) {
     size_t i = 0;
     while (i < line.size() && line[i] != '=') {
-        i += static_cast<unsigned char>(line[i]) >= 0x80 && i + 1 < line.size() ? 2 : 1;
+        i += RtCharLengthAt(line, i);
     }
     if (i >= line.size()) {
         return std::nullopt;

@@ -41,7 +41,7 @@ bool MatchesFolded(std::string_view text, size_t p, std::string_view sought) {
     while (j < m) {
         u8 t = Byte(text, p + j);
         u8 s = Byte(sought, j);
-        if (t >= 0x80) {
+        if (RtIsLeadByte(t)) {
             if (t != s)
                 return false;
             if (j + 1 < m && Byte(text, p + j + 1) != Byte(sought, j + 1))
@@ -59,7 +59,7 @@ bool MatchesFolded(std::string_view text, size_t p, std::string_view sought) {
 // Finds occurrences of a sought text in a text, walking it one character at
 // a time from a base position. Candidates come from a fast byte search; each
 // candidate is checked for a character start by looking back over the run of
-// bytes >= 0x80 before it (the byte after one below 0x80 always begins a
+// lead bytes before it (the byte after any other byte always begins a
 // character), never further back than the last known character start, so a
 // whole scan costs linear time.
 class Scanner {
@@ -86,7 +86,7 @@ class Scanner {
             size_t p = static_cast<size_t>(static_cast<const char*>(hit) - text_.data());
             if (IsCharStart(p)) {
                 // A lead byte with nothing after it ends the walk.
-                if (Byte(text_, p) >= 0x80 && p + 1 >= n)
+                if (RtIsLeadByte(Byte(text_, p)) && p + 1 >= n)
                     return kNone;
                 return p;
             }
@@ -100,7 +100,7 @@ class Scanner {
   private:
     bool IsCharStart(size_t p) {
         size_t q = p;
-        while (q > base_ && Byte(text_, q - 1) >= 0x80) --q;
+        while (q > base_ && RtIsLeadByte(Byte(text_, q - 1))) --q;
         bool start = ((p - q) % 2) == 0;
         base_ = start ? p : p + 1;
         return start;
@@ -111,12 +111,11 @@ class Scanner {
         const size_t n = text_.size();
         size_t p = base_;
         while (p + m <= limit) {
-            u8 c = Byte(text_, p);
-            if (c >= 0x80 && p + 1 >= n)
+            if (RtIsLeadByte(Byte(text_, p)) && p + 1 >= n)
                 return kNone;
             if (MatchesFolded(text_, p, sought_))
                 return p;
-            p += (c >= 0x80) ? 2 : 1;
+            p += RtCharLengthAt(text_, p);
         }
         return kNone;
     }
@@ -129,7 +128,7 @@ class Scanner {
 
 // Position after the character at p in the walk.
 inline size_t StepChar(std::string_view text, size_t p) {
-    return p + ((Byte(text, p) >= 0x80 && p + 1 < text.size()) ? 2 : 1);
+    return p + RtCharLengthAt(text, p);
 }
 
 Text ReplaceImpl(std::string_view text, std::string_view oldText, std::string_view newText, int start,
@@ -168,7 +167,7 @@ bool IsBlankAt(std::string_view text, size_t p, size_t* width) {
         *width = 2;
         return true;
     }
-    *width = (c >= 0x80 && p + 1 < text.size()) ? 2 : 1;
+    *width = RtCharLengthAt(text, p);
     return false;
 }
 
@@ -315,7 +314,7 @@ int RtCompareText(std::string_view a, std::string_view b, bool caseSensitive) {
         }
         if (x != y)
             return x < y ? -1 : 1;
-        trail = !trail && x >= 0x80;
+        trail = !trail && RtIsLeadByte(x);
     }
     if (a.size() == b.size())
         return 0;
@@ -363,7 +362,7 @@ Text RtToLower(std::string_view text) {
     const size_t n = out.size();
     for (size_t i = 0; i < n; ++i) {
         u8 c = static_cast<u8>(out[i]);
-        if (c >= 0x80) {
+        if (RtIsLeadByte(c)) {
             ++i;  // the trail byte of a double-byte character stays as it is
         } else {
             out[i] = static_cast<char>(FoldAscii(c));

@@ -3,8 +3,9 @@
 // A Text is a GBK byte string that never holds a zero byte; lengths and
 // positions count bytes, positions are 1-based and a failed search gives -1.
 // Searches, replacements and splits step through the text one character at a
-// time (a byte of 0x80 or more takes the next byte with it), so a match never
-// begins on the trail byte of a double-byte character.
+// time (a lead byte, 0x81 to 0xFE, takes the next byte with it; every other
+// byte, 0x80 "€" and 0xFF among them, is a character of its own), so a match
+// never begins on the trail byte of a double-byte character.
 // Comparisons that ignore case, and RtToLower, fold only A to Z of single-byte
 // characters; trail bytes of double-byte characters always stay exact.
 //
@@ -23,6 +24,18 @@
 using Text = std::string;
 using Bytes = std::vector<std::uint8_t>;
 using TextArray = std::vector<Text>;  // the 1-based arrays of texts, stored 0-based
+
+// Whether a byte begins a double-byte character of code page 936 (it takes
+// the byte after it with it); 0x80 ("€") and 0xFF are characters of one byte.
+constexpr bool RtIsLeadByte(unsigned char b) {
+    return b >= 0x81 && b <= 0xFE;
+}
+
+// Bytes of the character at p of a text as the text operations step (1 or 2;
+// a lead byte at the end is one).
+inline std::size_t RtCharLengthAt(std::string_view text, std::size_t p) {
+    return RtIsLeadByte(static_cast<unsigned char>(text[p])) && p + 1 < text.size() ? 2 : 1;
+}
 
 // --- cutting and measuring ---
 int RtTextLength(std::string_view text);

@@ -7,8 +7,7 @@ Text RtLeftTextWhole(std::string_view text, int n) {
     const std::size_t limit = static_cast<std::size_t>(n);
     std::size_t p = 0;
     while (p < text.size()) {
-        const std::size_t width =
-            (static_cast<unsigned char>(text[p]) >= 0x80 && p + 1 < text.size()) ? 2 : 1;
+        const std::size_t width = RtCharLengthAt(text, p);
         if (p + width > limit) {
             break;
         }

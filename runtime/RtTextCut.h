@@ -1,7 +1,7 @@
 // Cutting texts without splitting a character.
 //
-// GBK texts: a byte of 0x80 or more starts a double-byte character (with the
-// byte after it, when there is one), as the text operations count them.
+// GBK texts: a lead byte (RtIsLeadByte) starts a double-byte character (with
+// the byte after it, when there is one), as the text operations count them.
 // Pure functions; any thread.
 #pragma once
 

@@ -44,7 +44,7 @@ class LoweredName {
         for (size_t i = 0; i < n; ++i) {
             const u8 c = static_cast<u8>(text[i]);
             out[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-            if (c >= 0x80 && i + 1 < n) {
+            if (RtIsLeadByte(c) && i + 1 < n) {
                 ++i;
                 out[i] = text[i];
             }
@@ -126,7 +126,7 @@ struct CachedLibrary {
         std::vector<size_t> opens;
         for (size_t i = 0; i < n;) {
             const u8 c = static_cast<u8>(t[i]);
-            if (c >= 0x80) {
+            if (RtIsLeadByte(c)) {
                 if (i + 1 >= n)
                     break;
                 i += 2;

@@ -6,6 +6,7 @@
 #include "GbkPage.h"
 #include "RtFiles.h"
 #include "TextUtil.h"
+#include "Translator.h"
 
 #include <algorithm>
 #include <cstring>
@@ -148,9 +149,16 @@ Text ReplaceNames(std::string_view text, const ReverseNames& names) {
     out.reserve(text.size() + text.size() / 8 + 16);
     size_t copied = 0;  // text[0, copied) is in out
     size_t known = 0;   // a character start at or before the next match
+    // The contents of quoted literals stay as they are (the translator to
+    // PHP leaves them too); a name found in one still protects its other
+    // occurrences.
+    const translator::Spans literals = translator::FindLiteralContents(text);
+    auto literal = literals.begin();
     NameMatcher::Scanner scanner(matcher, text, 0, true);
     NameMatcher::Match m;
     while (scanner.Next(m)) {
+        while (literal != literals.end() && literal->second <= m.begin) ++literal;
+        const bool quoted = literal != literals.end() && literal->first < m.end;
         const std::string_view written = text.substr(m.begin, m.end - m.begin);
         const size_t terminal = static_cast<size_t>(m.terminal);
         const size_t from = known;
@@ -164,6 +172,8 @@ Text ReplaceNames(std::string_view text, const ReverseNames& names) {
             anyKept[terminal] = true;
             continue;
         }
+        if (quoted)
+            continue;
         if (const Text* chinese = names.ChineseFor(m.terminal, written)) {
             out.append(text.substr(copied, m.begin - copied));
             out.append(*chinese);
@@ -192,7 +202,15 @@ std::shared_ptr<const ReverseNames> CurrentNames() {
 }  // namespace reverse
 
 Text ReverseTranslate(std::string_view gbk) {
-    const Text text = RtReplaceText(gbk, "date_default_timezone_set", GBK("设置时区"));
+    // The time-zone rule, outside the contents of quoted literals.
+    Text text;
+    size_t at = 0;
+    for (const auto& [first, second] : translator::FindLiteralContents(gbk)) {
+        text += RtReplaceText(gbk.substr(at, first - at), "date_default_timezone_set", GBK("设置时区"));
+        text.append(gbk.substr(first, second - first));
+        at = second;
+    }
+    text += RtReplaceText(gbk.substr(at), "date_default_timezone_set", GBK("设置时区"));
     return reverse::ReplaceNames(text, *reverse::CurrentNames());
 }
 

@@ -5,7 +5,9 @@
 // English everywhere from its place on when it stands between two equal
 // quotes or touches a "_"; a name written in another letter case than in the
 // catalogue is kept as written. "date_default_timezone_set" becomes "设置时区"
-// before anything else.
+// before anything else. The contents of quoted literals, found by the
+// translator's rule (translator::FindLiteralContents), stay byte for byte, so
+// that a literal comes back unchanged when the code is translated again.
 //
 // Thread rules: ReverseTranslate may run on any thread; it only reads the
 // catalogue, which does not change after start-up, and keeps one thing across

@@ -244,12 +244,20 @@ bool FullWidthQuoteAt(const Byte* s, size_t n, size_t p) {
     return p + 1 < n && AsciiPunctuation(s[p], s[p + 1]) == '"';
 }
 
+// Whether the full-width quote at p is a double one (“ ”) rather than a
+// single one (‘ ’).
+bool FullWidthDoubleAt(const Byte* s, size_t p) {
+    return s[p + 1] == 0xB0 || s[p + 1] == 0xB1;
+}
+
 // The ends of the literals that full-width quotes outside ASCII-quoted
 // literals open, as the double quotes they become: up to the next double
-// quote or full-width quote on the line (a backslash takes the next character
-// with it). Inside such a literal a single quote opens nothing. Quotes are
-// asked in increasing order; as with LiteralEnds, once one opened nothing,
-// every later one up to where its scan stopped opens nothing either.
+// quote or full-width quote of the opening one's kind on the line (a
+// backslash takes the next character with it), so that “…‘…’…” and ‘…“…”…’
+// are one text each, holding the quotes of the other kind. Inside such a
+// literal a single quote opens nothing. Quotes are asked in increasing order;
+// as with LiteralEnds, once one opened nothing, every later one of its kind
+// up to where its scan stopped opens nothing either.
 class FullWidthLiteralEnds {
   public:
     static constexpr size_t kNone = LiteralEnds::kNone;
@@ -258,13 +266,17 @@ class FullWidthLiteralEnds {
     // The closing quote of the literal that the full-width quote at open
     // opens; kNone when it opens none.
     size_t Close(size_t open) {
-        if (open < failed_)
+        const bool isDouble = FullWidthDoubleAt(s_, open);
+        size_t& failed = isDouble ? failedDouble_ : failedSingle_;
+        if (open < failed)
             return kNone;
         size_t at = 0;
-        auto closes = [&](size_t k) { return s_[k] == '"' || FullWidthQuoteAt(s_, n_, k); };
+        auto closes = [&](size_t k) {
+            return s_[k] == '"' || (FullWidthQuoteAt(s_, n_, k) && FullWidthDoubleAt(s_, k) == isDouble);
+        };
         if (ScanLiteral(s_, n_, open + 2, closes, at))
             return at;
-        failed_ = at;
+        failed = at;
         return kNone;
     }
     // The place after the closing quote close.
@@ -273,15 +285,21 @@ class FullWidthLiteralEnds {
   private:
     const Byte* s_;
     size_t n_;
-    size_t failed_ = 0;
+    size_t failedDouble_ = 0;
+    size_t failedSingle_ = 0;
 };
 
-// The non-empty contents of the literals that ASCII quotes open in a text
-// whose full-width quotes are about to become double quotes. The literals
-// that full-width quotes open (FullWidthLiteralEnds) are passed over, so that
-// "“it's”" stays one text; their contents are no ASCII literal's.
-std::vector<std::pair<size_t, size_t>> AsciiQuotedContents(std::string_view text) {
-    std::vector<std::pair<size_t, size_t>> spans;
+// The non-empty contents of the literals in a text whose full-width quotes
+// are about to become double quotes: those that ASCII quotes open, and those
+// that full-width quotes outside them open (FullWidthLiteralEnds), so that
+// "“it's”" stays one text. fullWidth tells the second kind.
+struct TextLiteral {
+    size_t first, second;
+    bool fullWidth;
+    bool inDouble;  // a full-width one opened by “ or ”
+};
+std::vector<TextLiteral> TextLiteralContents(std::string_view text) {
+    std::vector<TextLiteral> spans;
     const Byte* s = ByteData(text);
     const size_t n = text.size();
     LiteralEnds literals(s, n);
@@ -304,7 +322,7 @@ std::vector<std::pair<size_t, size_t>> AsciiQuotedContents(std::string_view text
                 continue;
             }
             if (close > p + 1)
-                spans.emplace_back(p + 1, close);
+                spans.push_back({p + 1, close, false, false});
             p = close + 1;
             continue;
         }
@@ -313,7 +331,13 @@ std::vector<std::pair<size_t, size_t>> AsciiQuotedContents(std::string_view text
             continue;
         }
         const size_t close = fullWidth.Close(p);
-        p = close == FullWidthLiteralEnds::kNone ? p + 2 : fullWidth.After(close);
+        if (close == FullWidthLiteralEnds::kNone) {
+            p += 2;
+            continue;
+        }
+        if (close > p + 2)
+            spans.push_back({p + 2, close, true, FullWidthDoubleAt(s, p)});
+        p = fullWidth.After(close);
     }
     return spans;
 }
@@ -354,6 +378,160 @@ class CharStarts {
     size_t known_ = 0;
 };
 
+// Whether the "//" at i follows an address's scheme ("http:"): a ":" after a
+// letter, digit, "+", "-" or "." that is a character of its own.
+bool SchemeBefore(const Byte* s, size_t i, CharStarts& starts) {
+    return i >= 2 && s[i - 1] == ':' && IsSchemeChar(s[i - 2]) && (s[i - 2] < 0x40 || starts.IsStart(i - 2));
+}
+
+// What the statement-end pass needs to know of a line besides its own text.
+struct LineShape {
+    bool code = false;         // the line holds code outside comments
+    size_t head = 0;           // the place of its first byte of code
+    bool openBracket = false;  // its code ends inside an open "(" or "["
+};
+
+// Reads the lines of a text in order for the brackets that stay open at
+// their ends and for the lines that hold only comments. Quoted literals are
+// those of EndStatement and hold no brackets; a "//" (not after a scheme) or
+// a "#" (not PHP's "#[") ends a line's code, and "/*" to "*/" is passed over,
+// also across lines. A closing bracket closes the innermost open one of its
+// kind and any still open inside it.
+class LineShapes {
+  public:
+    LineShape Read(const Byte* s, size_t n) {
+        LineShape shape;
+        LiteralEnds literals(s, n);
+        FullWidthLiteralEnds fullWidth(s, n);
+        CharStarts starts(s, n);
+        size_t i = 0;
+        auto code = [&](size_t at) {
+            if (!shape.code)
+                shape.head = at;
+            shape.code = true;
+        };
+        while (i < n) {
+            if (inComment_) {
+                while (i + 1 < n && !(s[i] == '*' && s[i + 1] == '/')) ++i;
+                if (i + 1 >= n)
+                    break;
+                i += 2;
+                inComment_ = false;
+                continue;
+            }
+            const Byte b = s[i];
+            if (IsBlank(b)) {
+                ++i;
+                continue;
+            }
+            code(i);
+            if (b >= 0x80) {
+                size_t j = FullWidthLiteralEnds::kNone;
+                if (FullWidthQuoteAt(s, n, i))
+                    j = fullWidth.Close(i);
+                else if (i + 1 < n)
+                    Bracket(AsciiPunctuation(b, s[i + 1]));  // "（" and "）" are the brackets they become
+                i = j != FullWidthLiteralEnds::kNone ? fullWidth.After(j) : i + gbkchar::Length(s + i, n - i);
+                continue;
+            }
+            if (b == '"' || b == '\'') {
+                const size_t j = literals.Close(i);
+                i = j == LiteralEnds::kNone ? i + 1 : j + 1;
+                continue;
+            }
+            const Byte next = i + 1 < n ? s[i + 1] : 0;
+            if ((b == '/' && next == '/' && !SchemeBefore(s, i, starts)) || (b == '#' && next != '[')) {
+                if (shape.head == i)
+                    shape.code = false;
+                break;
+            }
+            if (b == '/' && next == '*') {
+                if (shape.head == i)
+                    shape.code = false;
+                inComment_ = true;
+                i += 2;
+                continue;
+            }
+            Bracket(static_cast<char>(b));
+            ++i;
+        }
+        shape.openBracket = !open_.empty() && open_.back() != '{';
+        return shape;
+    }
+
+  private:
+    void Bracket(char b) {
+        if (b == '(' || b == '[' || b == '{') {
+            open_.push_back(b);
+        } else if (b == ')' || b == ']' || b == '}') {
+            const char opener = b == ')' ? '(' : b == ']' ? '[' : '{';
+            const auto it = std::find(open_.rbegin(), open_.rend(), opener);
+            if (it != open_.rend())
+                open_.erase(std::prev(it.base()), open_.end());
+        }
+    }
+
+    bool inComment_ = false;
+    std::vector<char> open_;
+};
+
+// What decides a line's end besides its own last character: whether it
+// holds code outside comments (a line of comments only keeps the plain rule),
+// and whether its statement goes on in the next line.
+struct LineEnd {
+    bool code;
+    bool goesOn;
+};
+
+// Whether a line whose code begins at h (n bytes on) carries on the
+// statement of the line before: it begins with "->", "?->", ".", "&&", "||",
+// "?" (not "?>", blanks between them or not) or ":".
+bool ContinuesStatement(const Byte* h, size_t n) {
+    const Byte next = n > 1 ? h[1] : 0;
+    if (h[0] == '?') {
+        size_t k = 1;
+        while (k < n && IsBlank(h[k])) ++k;
+        return k == n || h[k] != '>';
+    }
+    switch (h[0]) {
+        case '-':
+            return next == '>';
+        case '.':
+        case ':':
+            return true;
+        case '&':
+        case '|':
+            return next == h[0];
+        default:
+            return false;
+    }
+}
+
+// Whether a statement cannot end in the character c (after prev, 0 when that
+// is no character of one byte): a "," or a binary operator ("&&", "||", ".",
+// "+", "-", "*", "/", "%", "=" and the assignments, "=>", "->", "??", "?",
+// "&", "|", "^"), but not "++" or "--".
+bool EndsInOperator(char c, char prev) {
+    switch (c) {
+        case ',':
+        case '&':
+        case '|':
+        case '^':
+        case '.':
+        case '*':
+        case '/':
+        case '%':
+        case '=':
+        case '?':
+            return true;
+        case '+':
+        case '-':
+            return prev != c;
+        default:
+            return false;
+    }
+}
+
 // One line (a piece between CR LF pairs) with its statement end, appended to out.
 //
 // Quoted literals are those of ASCII quotes (LiteralEnds) and of full-width
@@ -365,12 +543,15 @@ class CharStarts {
 // what is left; marks inside literals, or with blanks between their two
 // characters, are none. The code's last character decides: "_" is removed
 // (the statement goes on), "{", "}", ";" and ">" need nothing, anything else
-// gets a ";" directly after it, unless the next non-blank line begins with
+// gets a ";" directly after it, unless the next line with code begins with
 // "{" (braceNext): then the line is the head of that block (an "if", "for" or
-// "else" in Allman style) and stays as it is.
+// "else" in Allman style) and stays as it is. A line with code (end.code)
+// also stays when its statement goes on (end.goesOn: an open bracket, or the
+// next line continues it) or its last character is a comma (also "，") or a
+// binary operator (EndsInOperator).
 // firstCode is the place of the line's first non-blank byte (its length
 // when it has none).
-void EndStatement(std::string_view line, size_t firstCode, bool braceNext, Text& out) {
+void EndStatement(std::string_view line, size_t firstCode, bool braceNext, const LineEnd& end, Text& out) {
     const Byte* s = ByteData(line);
     const size_t n = line.size();
     constexpr size_t kNone = static_cast<size_t>(-1);
@@ -405,9 +586,7 @@ void EndStatement(std::string_view line, size_t firstCode, bool braceNext, Text&
         }
         const Byte next = i + 1 < n ? s[i + 1] : 0;
         if (b == '/' && next == '/') {
-            const bool scheme = i >= 2 && s[i - 1] == ':' && IsSchemeChar(s[i - 2]) &&
-                                (s[i - 2] < 0x40 || starts.IsStart(i - 2));
-            if (i > firstCode && !scheme) {
+            if (i > firstCode && !SchemeBefore(s, i, starts)) {
                 comment = i;
                 break;
             }
@@ -427,14 +606,16 @@ void EndStatement(std::string_view line, size_t firstCode, bool braceNext, Text&
         cut = blockClose;
 
     // The code is the line before the cut without blanks; its last character
-    // is found stepping as the text operations do (a byte of 0x80 or more
-    // takes the next one with it).
+    // is found stepping as the text operations do (a lead byte takes the next
+    // one with it).
     size_t count = 0;
     size_t lastNonBlank = 0;
     char head[5];
     bool pendingLead = false;
     bool lastDouble = false;
-    Byte lastByte = 0;
+    Byte lastByte = 0;   // the last character's first byte
+    Byte lastTrail = 0;  // and its second
+    char before = 0;     // the character before it, 0 when it has two bytes
     for (size_t k = firstCode; k < cut; ++k) {
         const Byte b = s[k];
         if (kClasses.of[b] == 0)
@@ -446,9 +627,11 @@ void EndStatement(std::string_view line, size_t firstCode, bool braceNext, Text&
         if (pendingLead) {
             pendingLead = false;
             lastDouble = true;
+            lastTrail = b;
         } else {
+            before = lastDouble ? '\0' : static_cast<char>(lastByte);
             lastDouble = false;
-            pendingLead = b >= 0x80;
+            pendingLead = RtIsLeadByte(b);
             lastByte = b;
         }
     }
@@ -469,10 +652,14 @@ void EndStatement(std::string_view line, size_t firstCode, bool braceNext, Text&
     }
     const size_t place = lastNonBlank + 1;
     const char c = lastDouble ? '\0' : static_cast<char>(lastByte);
+    // A full-width comma is the comma it becomes.
+    const bool comma = lastDouble && AsciiPunctuation(lastByte, lastTrail) == ',';
     if (c == '_') {
         out.append(line.substr(0, place - 1));
         out.append(line.substr(place));
     } else if (braceNext || c == '{' || c == '}' || c == ';' || c == '>') {
+        out.append(line);
+    } else if (end.code && (end.goesOn || comma || EndsInOperator(c, before))) {
         out.append(line);
     } else {
         out.append(line.substr(0, place));
@@ -869,8 +1056,8 @@ Text ReplaceCatalogueNames(std::string_view text, const Spans& literals,
 
 Text AddStatementEnds(std::string_view text) {
     // Pieces between CR LF pairs, found as the text operations step: a CR is
-    // a character start when the run of bytes of 0x80 or more before it, back
-    // to the last known start, has even length. A delimiter at the very end
+    // a character start when the run of lead bytes before it, back to the
+    // last known start, has even length. A delimiter at the very end
     // leaves no last piece.
     const Byte* s = ByteData(text);
     const size_t n = text.size();
@@ -883,7 +1070,7 @@ Text AddStatementEnds(std::string_view text) {
             break;
         const size_t q = static_cast<size_t>(static_cast<const Byte*>(hit) - s);
         size_t r = q;
-        while (r > search && s[r - 1] >= 0x80) --r;
+        while (r > search && RtIsLeadByte(s[r - 1])) --r;
         if ((q - r) % 2 != 0) {  // a trail byte: the next byte begins a character
             search = q + 1;
             continue;
@@ -898,27 +1085,39 @@ Text AddStatementEnds(std::string_view text) {
     if (start < n)
         pieces.emplace_back(start, n);
 
-    // The first non-blank byte of each piece, and whether the next non-blank
-    // piece after it begins with "{".
+    // The first non-blank byte of each piece; whether the next piece that
+    // holds code (blank lines and lines of comments skipped) begins with "{";
+    // and whether the statement goes on after the piece: its code ends inside
+    // an open bracket, or the next piece with code continues it.
     struct Layout {
         size_t firstCode;
         bool braceNext;
+        LineEnd end;
     };
     std::vector<Layout> layout(pieces.size());
-    bool brace = false;
+    std::vector<LineShape> shapes(pieces.size());
+    LineShapes reader;
     bool any = false;
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        const auto [a, b] = pieces[k];
+        shapes[k] = reader.Read(s + a, b - a);
+        any = any || a < b;
+    }
+    if (!any)
+        return Text(text);
+    bool brace = false;
+    bool continues = false;
     for (size_t k = pieces.size(); k-- > 0;) {
         const auto [a, b] = pieces[k];
         size_t c = a;
         while (c < b && IsBlank(s[c])) ++c;
-        layout[k] = {c - a, brace};
-        any = any || a < b;
-        if (c < b)
-            brace = s[c] == '{';
+        layout[k] = {c - a, brace, {shapes[k].code, continues || shapes[k].openBracket}};
+        if (shapes[k].code) {
+            const size_t head = a + shapes[k].head;
+            brace = s[head] == '{';
+            continues = ContinuesStatement(s + head, b - head);
+        }
     }
-    if (!any)
-        return Text(text);
-
     Text out;
     out.reserve(n + n / 16 + 16);
     for (size_t k = 0; k < pieces.size(); ++k) {
@@ -926,7 +1125,7 @@ Text AddStatementEnds(std::string_view text) {
             out.append("\r\n");
         const auto [a, b] = pieces[k];
         if (a < b)
-            EndStatement(text.substr(a, b - a), layout[k].firstCode, layout[k].braceNext, out);
+            EndStatement(text.substr(a, b - a), layout[k].firstCode, layout[k].braceNext, layout[k].end, out);
     }
     return out;
 }
@@ -999,35 +1198,43 @@ Text ExpandSdkReferences(std::string_view text, OutputEncoding encoding, std::st
 Text NormalisePunctuation(std::string_view text) {
     const Byte* s = ByteData(text);
     const size_t n = text.size();
-    const Spans literals = AsciiQuotedContents(text);
-    auto literal = literals.begin();
+    const std::vector<TextLiteral> literals = TextLiteralContents(text);
     Text out;
     size_t copied = 0;
-    size_t p = 0;
-    while (p + 1 < n) {
-        // Up to the next literal's content (the text operations' stepping
-        // lands on it: the quote before it is a character of its own or the
-        // trail of the character before), then past it.
-        const size_t stop = literal != literals.end() ? std::min(literal->first, n - 1) : n - 1;
+    // The marks of s[p, stop) become ASCII, but for the full-width quotes of
+    // one kind (keep: 1 double, 2 single, 0 none). The text operations'
+    // stepping lands on stop: the quote before a literal's content is a
+    // character of its own.
+    auto normalise = [&](size_t p, size_t stop, int keep) {
+        stop = std::min(stop, n - 1);
         while (p < stop) {
             p = NextHighByte(s, p, stop);
             if (p >= stop)
                 break;
             const char ascii = AsciiPunctuation(s[p], s[p + 1]);
-            if (ascii) {
+            const bool kept = ascii == '"' && keep != 0 && FullWidthDoubleAt(s, p) == (keep == 1);
+            if (ascii && !kept) {
                 if (out.empty())
                     out.reserve(n);
                 out.append(text.substr(copied, p - copied));
                 out.push_back(ascii);
                 copied = p + 2;
             }
-            p += 2;
+            p += RtIsLeadByte(s[p]) ? 2 : 1;  // "€" (0x80) and 0xFF are one byte
         }
-        if (literal == literals.end())
-            break;
-        p = std::max(p, literal->second);
-        ++literal;
+    };
+    if (n < 2)
+        return Text(text);
+    size_t p = 0;
+    for (const TextLiteral& literal : literals) {
+        normalise(p, literal.first, 0);
+        // The contents of ASCII-quoted literals stay; in those of full-width
+        // quotes the quotes of the other kind stay.
+        if (literal.fullWidth)
+            normalise(literal.first, literal.second, literal.inDouble ? 2 : 1);
+        p = literal.second;
     }
+    normalise(p, n, 0);
     if (copied == 0)
         return Text(text);
     out.append(text.substr(copied));

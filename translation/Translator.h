@@ -75,9 +75,12 @@ Text ReplaceCatalogueNames(std::string_view text, const Spans& literals,
 
 // The statement-end pass: each line (a piece between CR LF pairs) whose code
 // does not end in "{", "}", ";", ">" or "_" gets a ";" after its code, unless
-// the next non-blank line begins with "{". Comment marks inside quoted
-// literals mark nothing; a full-width quote opens a literal as the double
-// quote the punctuation pass makes of it.
+// the next line with code (blank lines and lines of comments skipped) begins
+// with "{", or the statement goes on: the line's code ends inside an open
+// "(" or "[", after a comma or a binary operator, or the next line with code
+// begins with "->", "?->", ".", "&&", "||", "?" or ":". Comment marks and
+// brackets inside quoted literals count for nothing; a full-width quote
+// opens a literal as the double quote the punctuation pass makes of it.
 Text AddStatementEnds(std::string_view text);
 
 // The SDK pass; appends to folders.
@@ -86,7 +89,9 @@ Text ExpandSdkReferences(std::string_view text, OutputEncoding encoding, std::st
 
 // The full-width punctuation pass; the contents of literals in ASCII quotes
 // stay. A full-width quote opens a literal as the double quote it becomes, so
-// a single quote inside it opens none.
+// a single quote inside it opens none; it ends at a double quote or a
+// full-width quote of its own kind, and the full-width quotes of the other
+// kind inside it stay (“他说：‘好’” keeps its ‘’).
 Text NormalisePunctuation(std::string_view text);
 
 // The matcher for the catalogue as it stands (built when the catalogue changed).

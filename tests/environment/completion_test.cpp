@@ -4,6 +4,7 @@
 
 #include "Catalogue.h"
 #include "RegexPattern.h"
+#include "RtCodeSet.h"
 #include "RtMenu.h"
 #include "RtUnits.h"
 #include "RtWidgets.h"
@@ -123,6 +124,11 @@ TEST(FindCompletions, KeysAtWordStartsInIndexOrder) {
     EXPECT_EQ(FindCompletions("x.", index), (std::vector<Text>{"x.rg\r"}));
     EXPECT_EQ(Utf8WidthOfGbk(GBK("如果") + "a"), 7);
     EXPECT_EQ(Utf8WidthOfGbk("\x81"), 1);
+    // 0x80 ("€") and 0xFF are characters of one byte, three in UTF-8; a "€" takes no byte after it.
+    for (const Text& text : {Text("\x80"), Text("\xFF"), "\x80" + GBK("价格"), GBK("价") + "\x80\xFF" + "a\x80"}) {
+        EXPECT_EQ(Utf8WidthOfGbk(text), static_cast<int>(RtGbkToUtf8Text(text).size()))
+            << testing::PrintToString(text);
+    }
 }
 
 class CompletionTest : public ZavideEditorTest {

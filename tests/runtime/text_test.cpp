@@ -68,7 +68,13 @@ INSTANTIATE_TEST_SUITE_P(
                              "a",
                              1, true, -1},
                     FindCase{"IgnoreCaseAfterChinese", "\xB0\xA1Name", "NAME", 1, true, 3},
-                    FindCase{"SoughtLongerThanText", "ab", "abc", 1, false, -1}),
+                    FindCase{"SoughtLongerThanText", "ab", "abc", 1, false, -1},
+                    // 0x80 ("€") and 0xFF are characters of one byte: they take no byte with them.
+                    FindCase{"EuroTakesNoTrail", "a\x80\r\n", "\r\n", 1, false, 3},
+                    FindCase{"FFTakesNoTrail", "\xFF\xFF\xB0\xA1", "\xB0\xA1", 1, false, 3},
+                    FindCase{"EuroBeforeCharacter", "\x80\xB0\xA1", "\xA1", 1, false, -1},
+                    FindCase{"EuroAtEndIsWhole", "a\x80", "\x80", 1, false, 2},
+                    FindCase{"IgnoreCaseAfterEuro", "\x80" "A", "a", 1, true, 2}),
     [](const testing::TestParamInfo<FindCase>& info) { return std::string(info.param.name); });
 
 struct ReverseCase {
@@ -101,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FindTextReverseTest,
                                          ReverseCase{"EmptySoughtEmptyPart", "abc", "", 1, -1},
                                          ReverseCase{"EmptyText", "", "a", 0, -1},
                                          ReverseCase{"NotFromTrailByte", kTwoChars, "\xA1\xB0", 0, -1},
-                                         ReverseCase{"Overlapping", "aaa", "aa", 0, 2}),
+                                         ReverseCase{"Overlapping", "aaa", "aa", 0, 2},
+                                         ReverseCase{"AfterEuro", "\x80" "a\x80" "a", "a", 0, 4}),
                          [](const testing::TestParamInfo<ReverseCase>& info) {
                              return std::string(info.param.name);
                          });
@@ -154,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ReplaceCase{"NotFromTrailByte", kTwoChars, "\xA1\xB0", "x", 1, -1, true, kTwoChars},
                     ReplaceCase{"WholeCharacters", kTwoChars, "\xB0\xA1", "x", 1, -1, true, "xx"},
                     ReplaceCase{"LongerOldThanText", "ab", "abc", "x", 1, -1, true, "ab"},
-                    ReplaceCase{"LeadByteAtEndKept", "a\xB0", "\xB0", "x", 1, -1, true, "a\xB0"}),
+                    ReplaceCase{"LeadByteAtEndKept", "a\xB0", "\xB0", "x", 1, -1, true, "a\xB0"},
+                    ReplaceCase{"AfterEuroAndFF", "\x80;\xFF;", ";", "", 1, -1, true, "\x80\xFF"}),
     [](const testing::TestParamInfo<ReplaceCase>& info) { return std::string(info.param.name); });
 
 struct SplitCase {
@@ -186,11 +194,19 @@ INSTANTIATE_TEST_SUITE_P(
                     SplitCase{"LeadingDelimiter", ",a", ",", -1, {"", "a"}},
                     SplitCase{"LongDelimiter", "a\r\nb\r\n\r\nc", "\r\n", -1, {"a", "b", "", "c"}},
                     SplitCase{"NotAtTrailByte", "\x81@a@b", "@", -1, {"\x81@a", "b"}},
-                    SplitCase{"LeadByteAtEnd", "a,\xB0", ",", -1, {"a", "\xB0"}}),
+                    SplitCase{"LeadByteAtEnd", "a,\xB0", ",", -1, {"a", "\xB0"}},
+                    SplitCase{"LineEndAfterEuro", "$a = 1 // \x80\r\n$b = 2", "\r\n", -1, {"$a = 1 // \x80", "$b = 2"}},
+                    SplitCase{"LineEndAfterFF", "a\xFF\r\nb", "\r\n", -1, {"a\xFF", "b"}}),
     [](const testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
 
 // The literal character walk of the searching rules, as an oracle for the
-// fast scanner on random mixed texts.
+// fast scanner on random mixed texts. Lead bytes are 0x81 to 0xFE; 0x80 and
+// 0xFF are characters of one byte, as code page 936 has them.
+bool IsLead(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b >= 0x81 && b <= 0xFE;
+}
+
 bool Matches(const Text& t, size_t p, const Text& s) {
     return t.compare(p, s.size(), s) == 0;
 }
@@ -203,7 +219,7 @@ int OracleFind(const Text& t, const Text& s, int start) {
     if (s.empty())
         return 1;
     for (size_t p = static_cast<size_t>(start) - 1; p + s.size() <= t.size();) {
-        bool lead = static_cast<unsigned char>(t[p]) >= 0x80;
+        bool lead = IsLead(t[p]);
         if (lead && p + 1 == t.size())
             break;
         if (Matches(t, p, s))
@@ -224,7 +240,7 @@ int OracleReverse(const Text& t, const Text& s, int start) {
         return -1;
     int last = -1;
     for (size_t p = 0; p + s.size() <= limit;) {
-        bool lead = static_cast<unsigned char>(t[p]) >= 0x80;
+        bool lead = IsLead(t[p]);
         if (lead && p + 1 == t.size())
             break;
         if (Matches(t, p, s))
@@ -240,7 +256,7 @@ Text OracleReplace(const Text& t, const Text& s, const Text& r, int start) {
     Text out = t.substr(0, static_cast<size_t>(start) - 1);
     size_t p = static_cast<size_t>(start) - 1;
     while (p + s.size() <= t.size()) {
-        bool lead = static_cast<unsigned char>(t[p]) >= 0x80;
+        bool lead = IsLead(t[p]);
         if (lead && p + 1 == t.size())
             break;
         if (Matches(t, p, s)) {
@@ -261,7 +277,7 @@ TextArray OracleSplit(const Text& t, const Text& d) {
         return parts;
     size_t p = 0, last = 0;
     while (p + d.size() <= t.size()) {
-        bool lead = static_cast<unsigned char>(t[p]) >= 0x80;
+        bool lead = IsLead(t[p]);
         if (lead && p + 1 == t.size())
             break;
         if (Matches(t, p, d)) {
@@ -278,12 +294,16 @@ TextArray OracleSplit(const Text& t, const Text& d) {
 }
 
 TEST(TextScanTest, AgreesWithCharacterWalkOnRandomMixedText) {
-    // Few distinct bytes, so that matches on trail bytes are frequent.
-    const char alphabet[] = {'a', 'b', '\x41', '\xA1', '\xB0', '\xFE'};
+    // Mostly few distinct bytes, so that matches on trail bytes are frequent
+    // (the one-byte characters 0x80 and 0xFF among them), and now and then
+    // any byte value a text can hold.
+    const char alphabet[] = {'a', 'b', '\x41', '\x80', '\xA1', '\xB0', '\xFE', '\xFF'};
     std::mt19937 random(12345);
     auto randomText = [&](size_t maxLength) {
         Text t(random() % (maxLength + 1), 'a');
-        for (char& c : t) c = alphabet[random() % sizeof alphabet];
+        for (char& c : t) {
+            c = random() % 4 == 0 ? static_cast<char>(1 + random() % 255) : alphabet[random() % sizeof alphabet];
+        }
         return t;
     };
     for (int round = 0; round < 20000; ++round) {
@@ -345,6 +365,7 @@ TEST(CompareTextTest, ByteOrderAndCase) {
                             "a",
                             false),
               0);
+    EXPECT_EQ(RtCompareText("\x80" "A", "\x80" "a", false), 0);  // "€" takes no trail byte
 }
 
 struct BlankCase {
@@ -382,7 +403,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BlankCase{"NoSpaceAcrossCharacters", "\xB0\xA1\xA1\xB0", "\xB0\xA1\xA1\xB0",
                               "\xB0\xA1\xA1\xB0"},
                     BlankCase{"TrailThenLoneLead", "\xB0\xA1\xA1", "\xB0\xA1\xA1", "\xB0\xA1\xA1"},
-                    BlankCase{"AsciiSpaceTrailByte", "\x81 ", "\x81 ", "\x81 "}),
+                    BlankCase{"AsciiSpaceTrailByte", "\x81 ", "\x81 ", "\x81 "},
+                    BlankCase{"SpaceAfterEuro", "\x80 \xFF ", "\x80 \xFF", "\x80\xFF"}),
     [](const testing::TestParamInfo<BlankCase>& info) { return std::string(info.param.name); });
 
 TEST(ToLowerTest, AsciiLettersOfSingleByteCharactersOnly) {
@@ -392,6 +414,7 @@ TEST(ToLowerTest, AsciiLettersOfSingleByteCharactersOnly) {
               "\x81"
               "Ab");
     EXPECT_EQ(RtToLower(GBK("中A")), GBK("中a"));
+    EXPECT_EQ(RtToLower("\x80" "A\xFF" "B"), "\x80" "a\xFF" "b");
 }
 
 TEST(ToTextTest, Numbers) {

@@ -38,32 +38,13 @@ const TextArray& NameChars() {
 // Pieces texts are made of, besides the names; the raw ones are bytes that
 // are no GBK character of their own, or lead bytes.
 const TextArray& Pieces() {
-    static const TextArray pieces = Gbk({" ",
-                                         " ",
-                                         "\r\n",
-                                         "\n",
-                                         "\t",
-                                         "(",
-                                         ")",
-                                         ";",
-                                         "_",
-                                         "__",
-                                         "$",
-                                         "\"",
-                                         "'",
-                                         "'a'",
-                                         "\"b\"",
-                                         "x",
-                                         "1",
-                                         "中",
-                                         "，",
-                                         "“",
-                                         "’",
-                                         "date_default_timezone_set",
-                                         "xdate_default_timezone_setx",
-                                         "[///内部替换替换/！！/1]",
-                                         "设置时区"},
-                                        {"\x80", "\xFF", "\x81", "\x81_", "\xA3", "\x01"});
+    static const TextArray pieces =
+        Gbk({" ", " ", "\r\n", "\n", "\t", "(", ")", ";", "_", "__", "$", "\"", "'", "'a'", "\"b\"", "x", "1",
+             "中", "，", "“", "’", "date_default_timezone_set", "xdate_default_timezone_setx",
+             "[///内部替换替换/！！/1]", "设置时区",
+             // Literals with escapes, whose contents stay.
+             "\\", "\\'", "\\\"", "'it\\'s'", "\"a\\\"b\"", "\"\\\\\"", "\"x "},
+            {"\x80", "\xFF", "\x81", "\x81_", "\xA3", "\x01"});
     return pieces;
 }
 

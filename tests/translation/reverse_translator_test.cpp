@@ -63,7 +63,7 @@ TEST_F(ReverseTest, NameRules) {
         {"xcount count1 中count countx count", "xcount count1 中count countx 计数"},
         {"date_default_timezone_set('Asia/Shanghai'); xdate_default_timezone_sety "
          "\"date_default_timezone_set\"",
-         "设置时区('Asia/Shanghai'); x设置时区y \"设置时区\""},
+         "设置时区('Asia/Shanghai'); x设置时区y \"date_default_timezone_set\""},  // a literal stays
         // The inserted name is not searched again.
         {"len(x)", "求-len(x)"},
         // Another letter case than in the catalogue: kept as written.
@@ -74,6 +74,31 @@ TEST_F(ReverseTest, NameRules) {
         // The longest name that fits wins; a shorter one touching "_" is protected.
         {"array_sum(array(1)); my_array(); array()", "数组求和(数组(一)); my_array(); array()"},
         {"1/2 1 / 2 //", "一/2 一 斜 2 斜/"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReverseTranslate(G(c.input)), G(c.expected)) << c.input;
+    }
+}
+
+// The contents of quoted literals come back byte for byte, by the literal
+// rule of the translator to PHP: a quote, the characters up to the next
+// quote of its kind on its line, a backslash taking the next one with it.
+TEST_F(ReverseTest, LiteralContentsStay) {
+    const Case cases[] = {
+        {"echo '/dev/strlen and count or 1';", "echo '/dev/strlen and count or 1';"},
+        {"$p = \"a/array/1.php\"; array(1)", "$p = \"a/array/1.php\"; 数组(一)"},
+        {"$a = \"x\\\" strlen\"; strlen($a);", "$a = \"x\\\" strlen\"; 长度($a);"},
+        {"$a = 'it\\'s count'; count($a)", "$a = 'it\\'s count'; 计数($a)"},
+        {"$b = \"C:\\\\\"; count($b)", "$b = \"C:\\\\\"; 计数($b)"},  // an escaped backslash
+        {"$c = \"it's count\" . 'say \"count\"'", "$c = \"it's count\" . 'say \"count\"'"},
+        {"ini_get('date.timezone') . \"date_default_timezone_set x\"",
+         "ini_get('date.timezone') . \"date_default_timezone_set x\""},
+        // No closing quote on its line: no literal.
+        {"$d = \"count\r\ncount\"", "$d = \"计数\r\n计数\""},
+        {"$e = 'strlen", "$e = '长度"},
+        // A name that is a literal's whole content still keeps its later
+        // occurrences in English; one inside a longer literal does not.
+        {"strlen('count'); count(); 'a count'; strlen()", "长度('count'); count(); 'a count'; 长度()"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ReverseTranslate(G(c.input)), G(c.expected)) << c.input;

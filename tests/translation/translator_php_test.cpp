@@ -99,6 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Sample{"json", OutputEncoding::Utf8}, Sample{"allman", OutputEncoding::Utf8},
                       Sample{"allman", OutputEncoding::Gbk}, Sample{"literals", OutputEncoding::Utf8},
                       Sample{"literals", OutputEncoding::Gbk}, Sample{"charset", OutputEncoding::Utf8},
-                      Sample{"charset", OutputEncoding::Gbk}, Sample{"gbk_pitfalls", OutputEncoding::Gbk}));
+                      Sample{"charset", OutputEncoding::Gbk}, Sample{"gbk_pitfalls", OutputEncoding::Gbk},
+                      Sample{"multiline", OutputEncoding::Utf8}, Sample{"multiline", OutputEncoding::Gbk}));
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "Translator.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -74,9 +75,12 @@ inline const char* LiteralPattern() {
 // becomes, up to the next double quote or full-width quote (a backslash
 // taking any character but CR and LF with it).
 inline Text TextLiteralPattern() {
-    const Text quotes = GBK("“”‘’");
-    return Text(LiteralPattern()) + "|[" + quotes + "](?:[^\"" + quotes + "\\\\\\r\\n]|\\\\[^\\r\\n])*[\"" +
-           quotes + "]";
+    // A full-width quote's text ends at a double quote or at a full-width
+    // quote of its own kind; the quotes of the other kind are text in it.
+    auto kind = [](const Text& quotes) {
+        return "[" + quotes + "](?:[^\"" + quotes + "\\\\\\r\\n]|\\\\[^\\r\\n])*[\"" + quotes + "]";
+    };
+    return Text(LiteralPattern()) + "|" + kind(GBK("“”")) + "|" + kind(GBK("‘’"));
 }
 
 // The keyword pattern for names in that order: every non-empty name written
@@ -176,9 +180,10 @@ inline Text ReplaceNames(const Text& t, KeywordSearch mode) {
     return out;
 }
 
-// One line with its statement end; braceNext: the next non-blank line
-// begins with "{".
-inline Text EndStatement(const Text& line, bool braceNext) {
+// One line with its statement end; braceNext: the next line with code
+// begins with "{"; code: the line holds code outside comments; goesOn: its
+// statement goes on in the next line.
+inline Text EndStatement(const Text& line, bool braceNext, bool code = true, bool goesOn = false) {
     const auto literals = MatchRanges(TextLiteralPattern(), line);
     auto inLiteral = [&](size_t p) {
         for (const auto& [b, e] : literals) {
@@ -238,22 +243,27 @@ inline Text EndStatement(const Text& line, bool braceNext) {
     if (close <= line.size())
         cut = close;
 
-    Text code;
+    Text nonBlank;
     for (size_t k = 0; k < cut; ++k) {
         if (!IsBlankByte(line[k]))
-            code += line[k];
+            nonBlank += line[k];
     }
-    if (code.empty() || RtToLower(code) == "<?php" || code == "?>")
+    if (nonBlank.empty() || RtToLower(nonBlank) == "<?php" || nonBlank == "?>")
         return line;
-    // LAST: step through CODE as the text operations do.
+    // LAST and the character before it: step through CODE as the text
+    // operations do (lead bytes 0x81 to 0xFE).
     size_t last = 0;
-    for (size_t q = 0; q < code.size();) {
+    size_t before = Text::npos;
+    for (size_t q = 0; q < nonBlank.size();) {
+        before = q == 0 ? Text::npos : last;
         last = q;
-        q += (static_cast<unsigned char>(code[q]) >= 0x80 && q + 1 < code.size()) ? 2 : 1;
+        const auto b = static_cast<unsigned char>(nonBlank[q]);
+        q += (b >= 0x81 && b <= 0xFE && q + 1 < nonBlank.size()) ? 2 : 1;
     }
-    const Text lastChar = code.substr(last);
+    const Text lastChar = nonBlank.substr(last);
+    const Text beforeChar = before == Text::npos ? Text() : nonBlank.substr(before, last - before);
     size_t place = 0;
-    for (size_t counted = 0; counted < code.size(); ++place) {
+    for (size_t counted = 0; counted < nonBlank.size(); ++place) {
         if (!IsBlankByte(line[place]))
             ++counted;
     }
@@ -261,29 +271,146 @@ inline Text EndStatement(const Text& line, bool braceNext) {
         return line.substr(0, place - 1) + line.substr(place);
     if (braceNext || lastChar == "{" || lastChar == "}" || lastChar == ";" || lastChar == ">")
         return line;
+    // A statement does not end in a comma or a binary operator ("++" and
+    // "--" end one).
+    const bool operatorEnd = Text(",&|^.*/%=?").find(lastChar) != Text::npos && lastChar.size() == 1;
+    const bool sign = (lastChar == "+" || lastChar == "-") && beforeChar != lastChar;
+    if (code && (goesOn || operatorEnd || sign || lastChar == GBK("，")))
+        return line;
     return line.substr(0, place) + ";" + line.substr(place);
 }
 
-// The first non-blank character of a line; 0 when it has none.
-inline char FirstNonBlank(const Text& line) {
-    for (char c : line) {
-        if (!IsBlankByte(c))
-            return c;
+// How the lines stand: for each line whether it holds code outside
+// comments, where that code begins, and whether "(" or "[" is the innermost
+// bracket still open after it. Literals hold no brackets, "//" (not after a
+// scheme) and "#" (not "#[") end a line's code, "/*" to "*/" is skipped, also
+// across lines; "（" and "）" count as the brackets they become; a closing
+// bracket closes the innermost open one of its kind and those inside it.
+struct LineShape {
+    bool code = false;
+    size_t head = 0;
+    bool open = false;
+};
+
+inline std::vector<LineShape> LineShapes(const TextArray& lines) {
+    std::vector<LineShape> shapes;
+    bool inComment = false;
+    std::vector<char> open;
+    auto bracket = [&](char b) {
+        const Text openers = "([{";
+        const Text closers = ")]}";
+        if (b != 0 && openers.find(b) != Text::npos) {
+            open.push_back(b);
+        } else if (b != 0 && closers.find(b) != Text::npos) {
+            const char opener = openers[closers.find(b)];
+            for (size_t k = open.size(); k-- > 0;) {
+                if (open[k] == opener) {
+                    open.resize(k);
+                    break;
+                }
+            }
+        }
+    };
+    auto schemeChar = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
+               c == '-' || c == '.';
+    };
+    for (const Text& line : lines) {
+        LineShape shape;
+        auto code = [&](size_t p) {
+            if (!shape.code)
+                shape.head = p;
+            shape.code = true;
+        };
+        std::vector<size_t> starts;  // character starts walked so far
+        auto single = [&](size_t back) -> char {  // the character `back` before the current one
+            if (starts.size() <= back)
+                return 0;
+            const size_t at = starts[starts.size() - 1 - back];
+            return EngineCharLength(line, at) == 1 ? line[at] : 0;
+        };
+        size_t p = 0;
+        while (p < line.size()) {
+            if (inComment) {
+                const size_t e = line.find("*/", p);
+                if (e == Text::npos)
+                    break;
+                p = e + 2;
+                inComment = false;
+                continue;
+            }
+            starts.push_back(p);
+            const size_t width = EngineCharLength(line, p);
+            const char c = line[p];
+            if (width == 1 && IsBlankByte(c)) {
+                ++p;
+                continue;
+            }
+            const auto literal = MatchRanges(TextLiteralPattern(), std::string_view(line).substr(p));
+            if (!literal.empty() && literal[0].first == 0) {
+                code(p);
+                p += literal[0].second;
+                continue;
+            }
+            const char next = p + 1 < line.size() ? line[p + 1] : 0;
+            const bool scheme = single(1) == ':' && schemeChar(single(2));
+            if ((c == '/' && next == '/' && !scheme) || (c == '#' && next != '[') || (c == '/' && next == '*')) {
+                if (c == '/' && next == '*') {
+                    inComment = true;
+                    p += 2;
+                    continue;
+                }
+                break;
+            }
+            code(p);
+            if (width == 1) {
+                bracket(c);
+            } else if (line.compare(p, 2, GBK("（")) == 0) {
+                bracket('(');
+            } else if (line.compare(p, 2, GBK("）")) == 0) {
+                bracket(')');
+            }
+            p += width;
+        }
+        shape.open = !open.empty() && open.back() != '{';
+        shapes.push_back(shape);
     }
-    return 0;
+    return shapes;
+}
+
+// Whether a line's code (from its first byte) carries on the statement of
+// the line before: it begins with "->", "?->", ".", "&&", "||", "?" (not
+// "?>", with or without blanks between) or ":".
+inline bool ContinuesStatement(std::string_view code) {
+    for (const char* head : {"->", "?->", ".", "&&", "||", ":"}) {
+        if (code.substr(0, std::strlen(head)) == head)
+            return true;
+    }
+    Text squeezed;
+    for (char c : code) {
+        if (!IsBlankByte(c))
+            squeezed += c;
+    }
+    return squeezed.substr(0, 1) == "?" && squeezed.substr(0, 2) != "?>";
 }
 
 inline Text AddStatementEnds(const Text& t) {
     TextArray lines = RtSplitText(t, "\r\n");
     const TextArray original = lines;
+    const std::vector<LineShape> shapes = LineShapes(original);
     bool any = false;
     for (size_t j = 0; j < lines.size(); ++j) {
         if (lines[j].empty())
             continue;
         any = true;
-        char next = 0;
-        for (size_t k = j + 1; k < original.size() && next == 0; ++k) next = FirstNonBlank(original[k]);
-        lines[j] = EndStatement(lines[j], next == '{');
+        // The next line with code, blank lines and lines of comments skipped.
+        std::string_view next;
+        for (size_t k = j + 1; k < original.size() && next.empty(); ++k) {
+            if (shapes[k].code)
+                next = std::string_view(original[k]).substr(shapes[k].head);
+        }
+        const bool goesOn = shapes[j].open || ContinuesStatement(next);
+        lines[j] = EndStatement(lines[j], next.substr(0, 1) == "{", shapes[j].code, goesOn);
     }
     if (!any)
         return t;
@@ -358,22 +485,34 @@ inline Text ExpandSdkReferences(Text t, OutputEncoding encoding, TextArray& fold
     return t;
 }
 
-// Full-width punctuation outside the contents of the literals of ASCII quotes.
+// Full-width punctuation outside the contents of the literals of ASCII
+// quotes; in the texts of full-width quotes the quotes of the other kind stay.
 inline Text NormalisePunctuation(const Text& t) {
-    auto normalise = [](std::string_view piece) {
-        Text out =
-            ReplaceMany(piece, -1, 0, false, GBK("，"), ",", GBK("（"), "(", GBK("）"), ")", GBK("；"), ";");
-        return ReplaceMany(out, -1, 0, false, GBK("“"), "\"", GBK("”"), "\"", GBK("‘"), "\"", GBK("’"), "\"");
+    auto marks = [](std::string_view piece) {
+        return ReplaceMany(piece, -1, 0, false, GBK("，"), ",", GBK("（"), "(", GBK("）"), ")", GBK("；"), ";");
     };
-    // Only the contents of the literals of ASCII quotes stay as written.
+    auto doubles = [](std::string_view piece) {
+        return ReplaceMany(piece, -1, 0, false, GBK("“"), "\"", GBK("”"), "\"");
+    };
+    auto singles = [](std::string_view piece) {
+        return ReplaceMany(piece, -1, 0, false, GBK("‘"), "\"", GBK("’"), "\"");
+    };
+    auto normalise = [&](std::string_view piece) { return singles(doubles(marks(piece))); };
     Text out;
     size_t at = 0;
     for (const auto& [b, e] : MatchRanges(TextLiteralPattern(), t)) {
-        if (t[b] != '"' && t[b] != '\'')
+        if (t[b] == '"' || t[b] == '\'') {
+            out += normalise(std::string_view(t).substr(at, b + 1 - at));
+            out += t.substr(b + 1, e - 1 - (b + 1));
+            at = e - 1;
             continue;
-        out += normalise(std::string_view(t).substr(at, b + 1 - at));
-        out += t.substr(b + 1, e - 1 - (b + 1));
-        at = e - 1;
+        }
+        const size_t close = t[e - 1] == '"' ? e - 1 : e - 2;
+        const bool inDouble = t.compare(b, 2, GBK("“")) == 0 || t.compare(b, 2, GBK("”")) == 0;
+        out += normalise(std::string_view(t).substr(at, b + 2 - at));
+        const Text content = marks(std::string_view(t).substr(b + 2, close - (b + 2)));
+        out += inDouble ? doubles(content) : singles(content);
+        at = close;
     }
     out += normalise(std::string_view(t).substr(at));
     return out;

@@ -224,12 +224,59 @@ TEST_F(TranslatorTest, BraceOnTheNextLine) {
         {"否则\r\n\r\n   \r\n{\r\n}", "else\r\n\r\n   \r\n{\r\n}"},
         {"for ($i = 0; $i < 3; $i++) // 三次\r\n{", "for ($i = 0; $i < 3; $i++) // 三次\r\n{"},
         {"f() _\r\n{", "f() \r\n{"},  // "_" still goes
-        {"如果 ($x)\r\n// 注释\r\n{", "if ($x);\r\n// 注释\r\n{"},
+        // Lines of comments only are skipped like blank ones.
+        {"如果 ($x)\r\n// 注释\r\n{", "if ($x)\r\n// 注释\r\n{"},
+        {"如果 ($a)\r\n  // 一\r\n\r\n/* 二 */\r\n# 三\r\n{\r\n}", "if ($a)\r\n  // 一\r\n\r\n/* 二 */\r\n# 三\r\n{\r\n}"},
+        {"否则\r\n/* 说明\r\n   还是说明 */\r\n{", "else\r\n/* 说明\r\n   还是说明 */\r\n{"},
+        {"a\r\n/* x */ {", "a\r\n/* x */ {"},  // the line's code begins with "{"
+        {"a\r\n// x\r\nb {", "a;\r\n// x;\r\nb {"},
         {"a\r\nb {", "a;\r\nb {"},       // "{" not at the start of the line
         {"a\r\n\"{\"", "a;\r\n\"{\";"},  // a quote first
         {"a\n{", "a\n{"},                // one line: ends in "{"
         {"a\r\n{\r\nb\r\n", "a\r\n{\r\nb;"},
         {"a\r\n", "a;"},
+    });
+}
+
+// A statement written over several lines gets its ";" only where it ends:
+// no line whose code ends inside an open "(" or "[", after a comma or a
+// binary operator, or before a line that begins with "->", "?->", ".", "&&",
+// "||", "?" or ":".
+TEST_F(TranslatorTest, StatementOverSeveralLines) {
+    ExpectAll({
+        // Arrays, calls and declarations with one element per line.
+        {"$map = [\r\n    'a' => 1,\r\n    'b' => [2, 3]\r\n]\r\n输出 1",
+         "$map = [\r\n    'a' => 1,\r\n    'b' => [2, 3]\r\n];\r\necho 1;"},
+        {"函数 f($a,\r\n    $b)\r\n{\r\n返回 $a\r\n}", "function f($a,\r\n    $b)\r\n{\r\nreturn $a;\r\n}"},
+        {"f(\r\n    g(1)\r\n    , 2\r\n)", "f(\r\n    g(1)\r\n    , 2\r\n);"},
+        {"$a = 数组（1，\r\n2）", "$a = 数组(1,\r\n2);"},  // full-width brackets and comma count
+        // Conditions and expressions continued on the next line.
+        {"如果 ($a &&\r\n    $b)\r\n{\r\n}", "if ($a &&\r\n    $b)\r\n{\r\n}"},
+        {"如果 ($a\r\n    || $b) {\r\n}", "if ($a\r\n    || $b) {\r\n}"},
+        {"$s = \"a \" .\r\n    \"b\"", "$s = \"a \" .\r\n    \"b\";"},
+        {"$s = \"a \"\r\n    . \"b\"", "$s = \"a \"\r\n    . \"b\";"},
+        {"$q = $db\r\n    ->select()\r\n    ?->where(1)", "$q = $db\r\n    ->select()\r\n    ?->where(1);"},
+        {"$x = $a\r\n    ? 1\r\n    : 2", "$x = $a\r\n    ? 1\r\n    : 2;"},
+        {"$x = $a ??\r\n    2", "$x = $a ??\r\n    2;"},
+        {"$n = $a +\r\n$b -\r\n$c *\r\n$d /\r\n$e %\r\n$f", "$n = $a +\r\n$b -\r\n$c *\r\n$d /\r\n$e %\r\n$f;"},
+        {"$n =\r\n    1", "$n =\r\n    1;"},
+        {"$n .=\r\n    'x'", "$n .=\r\n    'x';"},
+        // Comment lines between the parts are skipped.
+        {"$q = $db\r\n    // 全部\r\n    ->all()", "$q = $db\r\n    // 全部;\r\n    ->all();"},
+        // Statements that do end.
+        {"$i++\r\n$j--\r\n$k = 1", "$i++;\r\n$j--;\r\n$k = 1;"},
+        {"输出 1\r\n?>", "echo 1;\r\n?>"},  // "?>" is no ternary part
+        {"f(function ($x) {\r\n    返回 $x\r\n}, $y)", "f(function ($x) {\r\n    return $x;\r\n}, $y);"},
+        {"$a = [\r\n    f(function () {\r\n        输出 1\r\n    }),\r\n]", "$a = [\r\n    f(function () {\r\n        echo 1;\r\n    }),\r\n];"},
+        // Brackets inside literals and comments count for nothing.
+        {"$s = \"(\"\r\n$t = '['\r\n$u = “（” // (\r\n# [\r\n/* (\r\n( */\r\n$v = 1",
+         "$s = \"(\";\r\n$t = '[';\r\n$u = \"(\"; // (\r\n# [;\r\n/* (\r\n(; */\r\n$v = 1;"},
+        {"$a = f(1, #[X]\r\n2)", "$a = f(1, #[X]\r\n2);"},  // "#[" opens a bracket, no comment
+        // A closing bracket closes those left open inside it.
+        {"如果 (f([1)\r\n{\r\n    输出 1\r\n}", "if (f([1)\r\n{\r\n    echo 1;\r\n}"},
+        // The "_" continuation still works, also inside brackets.
+        {"f(1, _\r\n2)", "f(1, \r\n2);"},
+        {"$a = 1 _\r\n+ 2", "$a = 1 \r\n+ 2;"},
     });
 }
 
@@ -264,7 +311,8 @@ TEST_F(TranslatorTest, PunctuationInsideLiteralsStays) {
         {"输出（\"，\"，'（'）；", "echo(\"，\",'（');;"},
         {"$s = “你好，世界”", "$s = \"你好,世界\";"},  // full-width quotes open no literal
         {"$s = \"a\\\"，\"", "$s = \"a\\\"，\";"},
-        {"$s = \"未闭合，", "$s = \"未闭合,;"},
+        {"$s = \"未闭合，", "$s = \"未闭合,"},  // no ";" after a comma
+        {"$s = \"未闭合，x", "$s = \"未闭合,x;"},
         // A full-width quote opens a text as the double quote it becomes:
         // single quotes inside it open no literal.
         {"输出 “it's”，“don't”", "echo \"it's\",\"don't\";"},
@@ -333,6 +381,10 @@ TEST_F(TranslatorTest, CommentAfterVariableEndingInHtp) {
         {"///x", "///x;"},
         {"//*****", "//*****;"},
         {"分支 1: // 注释", "分支 1:; // 注释"},
+        // 丄 is 0x81 0x41: its trail byte "A" is no scheme letter before ":".
+        {"$t = 丄:// c", "$t = 丄:;// c"},
+        {"$t = 丄:// c(\r\n$u = 1", "$t = 丄:;// c(\r\n$u = 1;"},
+        {"$t = A:// c", "$t = A:// c;"},
     });
 }
 
@@ -360,6 +412,20 @@ TEST_F(TranslatorTest, BlockCommentMarksInsideLiterals) {
         {"$a = 6 * / 2", "$a = 6 * / 2;"},
         {"$a = 1 /* c */", "$a = 1; /* c */"},
         {"$a = 1 */", "$a = 1; */"},
+    });
+}
+
+// A text in full-width double quotes holds full-width single quotes as they
+// are, and the reverse; it ends at its own closing quote.
+TEST_F(TranslatorTest, NestedChineseQuotes) {
+    ExpectAll({
+        {"输出 “他说：‘今天天气好’。”，“\\n”", "echo \"他说：‘今天天气好’。\",\"\\n\";"},
+        {"输出 ‘他说：“好”，走’", "echo \"他说：“好”,走\";"},
+        {"$s = “‘// 不是注释’” // 注释", "$s = \"‘// 不是注释’\"; // 注释"},
+        {"$s = “a‘b” . ‘c“d’", "$s = \"a‘b\" . \"c“d\";"},       // an unclosed inner quote stays too
+        {"$s = “a\\”b”", "$s = \"a\\\"b\";"},                   // an escaped own quote is still a quote
+        {"$s = “a‘b\" . 1", "$s = \"a‘b\" . 1;"},                    // an ASCII double quote ends it
+        {"$s = ‘‘’’", "$s = \"\"\"\";"},                             // two texts, both empty
     });
 }
 
@@ -430,7 +496,8 @@ TEST_F(TranslatorTest, SdkReferenceEndsAtItsOwnBracket) {
         {"内部ZAV引入SDK('a(b') $x = 1", "include \"SDK/a(b/Init.php\";\r\n $x = 1;", {SdkFolder("a(b")}},
         {"内部ZAV引入SDK \"(\" (\"db\") $x", "include \"SDK/ (db/Init.php\";\r\n $x;", {SdkFolder(" (db")}},
         // No closing bracket of its own: the reference takes the rest of the line.
-        {"内部ZAV引入SDK(\"db\" // (x)", "include \"SDK/db; // (x/Init.php\";\r\n", {SdkFolder("db; // (x")}},
+        // (and the open bracket keeps the ";" away).
+        {"内部ZAV引入SDK(\"db\" // (x)", "include \"SDK/db // (x/Init.php\";\r\n", {SdkFolder("db // (x")}},
     };
     for (const SdkCase& c : cases) {
         PhpTranslation r = Both(c.source);
