@@ -3,10 +3,10 @@
 // document's start); the editor's own events come either way.
 #include "EditorTestSupport.h"
 
-#include <QAccessible>
 #include <private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
+#include <QAccessible>
 
 #include <vector>
 
