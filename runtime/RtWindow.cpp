@@ -212,6 +212,11 @@ void RtForm::closeEvent(QCloseEvent* event) {
     Destroy();
 }
 
+void RtSetWindowClassName(const char* name) {
+    // Qt's X11 platform takes the class from the application's name.
+    QCoreApplication::setApplicationName(QString::fromUtf8(name));
+}
+
 RtForm* RtLoadWindow(RtWindowClass& window, QWidget* owner, bool modal) {
     if (!window.instance || window.instance->IsDestroyed()) {
         if (!window.create) {

@@ -104,6 +104,11 @@ struct RtWindowClass {
     QPointer<RtForm> instance;
 };
 
+// The window class name of the program's windows: on X11 the class part of
+// their WM_CLASS, which is one for the whole program (the instance part is
+// the program's file name). Takes effect for windows shown afterwards.
+void RtSetWindowClassName(const char* name);
+
 // Creates and shows the window (or shows the one that exists). Returns the
 // window; with modal, returns after it has closed (null then).
 RtForm* RtLoadWindow(RtWindowClass& window, QWidget* owner, bool modal);

@@ -10,6 +10,8 @@
 #include "RtText.h"
 #include "Settings.h"
 
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QScreen>
 
@@ -184,6 +186,43 @@ TEST_F(EnvironmentTest, StoredMinimisedStateMinimisesTheWindow) {
     EXPECT_EQ(Entry(SettingsFile(), "wz"), "2");
     RtSetWindowState(w, 0);
     EXPECT_TRUE(WaitForFrame(w, QRect(159, 130, 900, 600))) << Describe(w->frameGeometry()).toStdString();
+    CloseEnvironment();
+}
+
+// The 设置(&U) menu, opened by a click on its title, shows its closing
+// separator below its last item.
+TEST_F(EnvironmentTest, SettingsMenuShowsItsClosingSeparator) {
+    RtIniWrite(SettingsFile(), GBK("例程提示"), GBK("是否启动"), GBK("假"));
+    MainWindow* w = StartEnvironment();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    QMenu* menu = w->ui.menuSettings;
+    const QRect title = w->menuBar()->actionGeometry(menu->menuAction());
+    QTest::mouseClick(w->menuBar(), Qt::LeftButton, Qt::NoModifier, title.center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 3000));
+    const QList<QAction*> items = menu->actions();
+    ASSERT_TRUE(items.last()->isSeparator());
+    const QRect separator = menu->actionGeometry(items.last());
+    EXPECT_GT(separator.height(), 0);
+    EXPECT_GE(separator.top(), menu->actionGeometry(items[items.size() - 2]).bottom());
+    EXPECT_LE(separator.bottom(), menu->rect().bottom());
+    QTest::keyClick(menu, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 3000));
+    CloseEnvironment();
+}
+
+// The main window's X11 class is its class name, as the desktop entry says.
+TEST_F(EnvironmentTest, MainWindowClassIsItsClassName) {
+    RtIniWrite(SettingsFile(), GBK("例程提示"), GBK("是否启动"), GBK("假"));
+    MainWindow* w = StartEnvironment();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QString::number(w->winId()), QStringLiteral("WM_CLASS")});
+    ASSERT_TRUE(xprop.waitForFinished(10000)) << "xprop (Debian package x11-utils) did not run";
+    EXPECT_EQ(QString::fromUtf8(xprop.readAllStandardOutput()).trimmed(),
+              QStringLiteral("WM_CLASS(STRING) = \"zavide_frame_test\", \"TavoWindow\""));
     CloseEnvironment();
 }
 
