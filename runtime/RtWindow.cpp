@@ -49,6 +49,11 @@ void RtForm::RefreshCache() {
     state_ = minimiseWhenExposed_ ? 2 : StateOf(this);
 }
 
+void RtForm::SetFixedBorder() {
+    fixedBorder_ = true;
+    setFixedSize(size());
+}
+
 void RtForm::MinimiseWhenExposed() {
     minimiseWhenExposed_ = true;
     if (windowHandle()) {
@@ -121,7 +126,13 @@ void RtForm::ApplyFrameSetByCode() {
     // window since. The window manager places the frame where code put it.
     const QSize wanted = frameByCode_->size();
     if (size() == wanted) {
-        resize(std::max(0, wanted.width() - extra.width()), std::max(0, wanted.height() - extra.height()));
+        const QSize client(std::max(0, wanted.width() - extra.width()),
+                           std::max(0, wanted.height() - extra.height()));
+        if (fixedBorder_) {
+            setFixedSize(client);
+        } else {
+            resize(client);
+        }
         frameByCode_.reset();
         RefreshCache();
     } else if (!restoreOutstanding_) {

@@ -41,6 +41,10 @@ class RtForm : public QMainWindow {
     // The design's outer frame, applied when the window is first shown
     // (the frame's size is known only then), before the created event.
     void SetDesignFrame(int left, int top, int width, int height);
+    // A fixed border: the window keeps the outer size it has (once the
+    // window manager's frame is known, the client area is fitted to it and
+    // fixed again).
+    void SetFixedBorder();
     // The design's outer frame (empty when the form has none).
     QRect DesignFrame() const { return hasDesignFrame_ ? designFrame_ : QRect(); }
 
@@ -89,6 +93,7 @@ class RtForm : public QMainWindow {
     bool frameKnown_ = false;
     bool restoreOutstanding_ = false;
     bool exposed_ = false;
+    bool fixedBorder_ = false;
     bool minimiseWhenExposed_ = false;
     std::optional<QRect> frameByCode_;
     bool hasDesignFrame_ = false;

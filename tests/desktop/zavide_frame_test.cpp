@@ -9,11 +9,14 @@
 #include "RtIni.h"
 #include "RtText.h"
 #include "Settings.h"
+#include "SmallWindows.h"
 
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QScreen>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -223,6 +226,79 @@ TEST_F(EnvironmentTest, MainWindowClassIsItsClassName) {
     ASSERT_TRUE(xprop.waitForFinished(10000)) << "xprop (Debian package x11-utils) did not run";
     EXPECT_EQ(QString::fromUtf8(xprop.readAllStandardOutput()).trimmed(),
               QStringLiteral("WM_CLASS(STRING) = \"zavide_frame_test\", \"TavoWindow\""));
+    CloseEnvironment();
+}
+
+// The window of a kind once it is framed with the outer size expected.
+bool FramedWithSize(RtWindowClass& kind, const QSize& size) {
+    return QTest::qWaitFor(
+        [&] {
+            RtForm* f = kind.instance.data();
+            return f && f->frameGeometry() != f->geometry() && f->frameGeometry().size() == size;
+        },
+        5000);
+}
+
+QString FrameOf(RtWindowClass& kind) {
+    return kind.instance ? Describe(kind.instance->frameGeometry()) : QStringLiteral("no window");
+}
+
+// The small windows get their designs' outer sizes, the frame included.
+TEST_F(EnvironmentTest, SmallWindowsHaveTheDesignsOuterSizes) {
+    RtIniWrite(SettingsFile(), GBK("例程提示"), GBK("是否启动"), GBK("假"));
+    MainWindow* w = StartEnvironment();
+    ASSERT_NE(w, nullptr);
+    OpenExamplesWindow();
+    EXPECT_TRUE(FramedWithSize(ExamplesWindowClass(), QSize(402, 363)))
+        << FrameOf(ExamplesWindowClass()).toStdString();
+    RtCloseWindow(ExamplesWindowClass());
+    OpenSiteSettingsWindow();
+    EXPECT_TRUE(FramedWithSize(SiteSettingsWindowClass(), QSize(259, 149)))
+        << FrameOf(SiteSettingsWindowClass()).toStdString();
+    RtCloseWindow(SiteSettingsWindowClass());
+    bool framed = false;
+    QString frame;
+    QTimer::singleShot(0, [&] {
+        framed = FramedWithSize(AboutWindowClass(), QSize(400, 250));
+        frame = FrameOf(AboutWindowClass());
+        RtCloseWindow(AboutWindowClass());
+    });
+    OpenAboutWindow();
+    EXPECT_TRUE(framed) << frame.toStdString();
+    CloseEnvironment();
+}
+
+// Enter in the about window presses 确认, wherever the focus is in it.
+TEST_F(EnvironmentTest, EnterInTheAboutWindowPressesItsDefaultButton) {
+    RtIniWrite(SettingsFile(), GBK("例程提示"), GBK("是否启动"), GBK("假"));
+    MainWindow* w = StartEnvironment();
+    ASSERT_NE(w, nullptr);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        for (const bool onTheText : {false, true}) {
+            SCOPED_TRACE(onTheText ? "focus on the text" : "focus on the button");
+            bool shown = false;
+            QTimer::singleShot(0, [&] {
+                auto* about = dynamic_cast<AboutWindow*>(AboutWindowClass().instance.data());
+                shown = about && QTest::qWaitForWindowActive(about);
+                if (!shown) {
+                    RtCloseWindow(AboutWindowClass());
+                    return;
+                }
+                EXPECT_TRUE(about->ui.按钮1->isDefault());
+                if (onTheText) {
+                    about->ui.编辑框1->setFocus();
+                }
+                QTest::keyClick(about->windowHandle(), key);
+                QTimer::singleShot(2000,
+                                   [] { RtCloseWindow(AboutWindowClass()); });  // when Enter did nothing
+            });
+            QElapsedTimer clock;
+            clock.start();
+            OpenAboutWindow();
+            EXPECT_TRUE(shown);
+            EXPECT_LT(clock.elapsed(), 1500) << "Enter left the about window open";
+        }
+    }
     CloseEnvironment();
 }
 
