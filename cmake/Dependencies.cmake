@@ -1,7 +1,7 @@
 # Every external library, found once and exposed as an imported target.
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
-find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network Test)
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport Network Test)
 set(CMAKE_AUTOMOC OFF)
 
 pkg_check_modules(PCRE2_16 REQUIRED IMPORTED_TARGET libpcre2-16)
@@ -16,17 +16,6 @@ find_path(UNISTRING_INCLUDE_DIR NAMES uninorm.h REQUIRED)
 add_library(zav::unistring UNKNOWN IMPORTED)
 set_target_properties(zav::unistring PROPERTIES IMPORTED_LOCATION ${UNISTRING_LIBRARY}
                       INTERFACE_INCLUDE_DIRECTORIES ${UNISTRING_INCLUDE_DIR})
-
-# QScintilla ships no CMake config on Debian.
-get_target_property(_qt_core_includes Qt6::Core INTERFACE_INCLUDE_DIRECTORIES)
-find_path(QSCINTILLA_INCLUDE_DIR NAMES Qsci/qsciscintillabase.h HINTS ${_qt_core_includes}
-          PATHS /usr/include/x86_64-linux-gnu/qt6 /usr/include/qt6 REQUIRED)
-find_library(QSCINTILLA_LIBRARY NAMES qscintilla2_qt6 REQUIRED)
-add_library(zav::qscintilla UNKNOWN IMPORTED)
-set_target_properties(zav::qscintilla PROPERTIES IMPORTED_LOCATION ${QSCINTILLA_LIBRARY}
-                      INTERFACE_INCLUDE_DIRECTORIES ${QSCINTILLA_INCLUDE_DIR}
-                      INTERFACE_COMPILE_DEFINITIONS QSCINTILLA_DLL
-                      INTERFACE_LINK_LIBRARIES "Qt6::Widgets")
 
 if(NOT ZAV_FUZZ)
   find_package(GTest REQUIRED)

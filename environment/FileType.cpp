@@ -138,6 +138,7 @@ QString DesktopEntry(std::string_view programPath, const QStringList& types, con
     if (!icon.isEmpty()) {
         entry += QStringLiteral("Icon=") + icon + QLatin1Char('\n');
     }
+    entry += QStringLiteral("StartupWMClass=") + QLatin1String(kMainWindowClassName) + QLatin1Char('\n');
     entry += QStringLiteral("Terminal=false\nCategories=Development;\nMimeType=") +
              types.join(QLatin1Char(';')) + QStringLiteral(";\n");
     return entry;

@@ -32,10 +32,13 @@ void On(QAction* item, void (*handler)()) {
 
 MainWindow::MainWindow(QWidget* owner)
     : RtForm(owner), 时钟1(this, "时钟1", 0, [] {}), 时钟2(this, "时钟2", 2000, [] { OnPreviewTimer(); }) {
+    RtSetWindowClassName(kMainWindowClassName);
     ui.setupUi(this);
     setObjectName(QStringLiteral("窗口_主"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     ui.separatorHidden->setSeparator(true);
+    // The menu ends with a separator, which Qt would otherwise hide.
+    ui.menuSettings->setSeparatorsCollapsible(false);
     SetDesignFrame(50, 50, 1100, 700);
     通用对话框1.Kind = 1;
     通用对话框1.Title = GBK("编译");

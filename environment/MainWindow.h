@@ -43,4 +43,6 @@ class MainWindow : public RtForm {
 };
 
 RtWindowClass& MainWindowClass();
+// The main window's class name (on X11 its WM_CLASS class).
+inline constexpr char kMainWindowClassName[] = "TavoWindow";
 MainWindow* MainWindowForm();

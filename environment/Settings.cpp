@@ -76,13 +76,16 @@ void LoadSettings() {
         const int d = RtToInt(RtIniRead(file, WindowSection(), "d"));
         const int z = RtToInt(RtIniRead(file, WindowSection(), "z"));
         if (h != 0 && y != 0 && d != 1 && z != 0) {
-            RtSetWindowHeight(w, h);
-            RtSetWindowWidth(w, y);
-            RtSetWindowTop(w, d);
-            RtSetWindowLeft(w, z);
-            // A frame that no screen shows (a monitor was removed, or the
-            // values are damaged) comes back onto the primary screen.
-            RtKeepWindowOnScreen(w);
+            if (RtFrameIsUsable(z, d, y, h)) {
+                RtSetWindowHeight(w, h);
+                RtSetWindowWidth(w, y);
+                RtSetWindowTop(w, d);
+                RtSetWindowLeft(w, z);
+            } else {
+                // A frame the user could not reach or move (a monitor was
+                // removed, or the values are damaged): the design's frame.
+                RtPlaceDesignFrameCentred(w);
+            }
         } else {
             RtSetWindowWidth(w, static_cast<int>(RtScreenWidth() / 1.4));
             RtSetWindowHeight(w, static_cast<int>(RtScreenHeight() / 1.2));

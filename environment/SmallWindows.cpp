@@ -13,6 +13,7 @@
 #include "Settings.h"
 #include "UpdateSync.h"
 
+#include <QKeyEvent>
 #include <QPixmap>
 
 namespace {
@@ -59,7 +60,7 @@ ExamplesWindow::ExamplesWindow(QWidget* owner) : RtForm(owner) {
 }
 
 void ExamplesWindow::OnCreated() {
-    setFixedSize(size());
+    SetFixedBorder();
     OnExamplesWindowCreated();
 }
 
@@ -74,11 +75,21 @@ AboutWindow::AboutWindow(QWidget* owner) : RtForm(owner) {
             "\r\n\r\n名称：ZAV快速开发框架\r\n版本：") +
             UpdateSyncSettings().version + "\r\n");
     QObject::connect(ui.按钮1, &QPushButton::clicked, this, [] { RtCloseWindow(AboutWindowClass()); });
+    ui.按钮1->setDefault(true);
+}
+
+void AboutWindow::keyPressEvent(QKeyEvent* event) {
+    // Enter presses the default button wherever the focus is.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        ui.按钮1->click();
+        return;
+    }
+    RtForm::keyPressEvent(event);
 }
 
 void AboutWindow::OnCreated() {
     // The platform's own style is already in use: nothing to switch on.
-    setFixedSize(size());
+    SetFixedBorder();
     RtSetFocus(ui.按钮1);
 }
 
@@ -90,7 +101,7 @@ SiteSettingsWindow::SiteSettingsWindow(QWidget* owner) : RtForm(owner) {
 }
 
 void SiteSettingsWindow::OnCreated() {
-    setFixedSize(size());
+    SetFixedBorder();
     LoadSiteSettings();
 }
 

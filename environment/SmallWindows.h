@@ -27,6 +27,9 @@ class AboutWindow : public RtForm {
     explicit AboutWindow(QWidget* owner = nullptr);
     void OnCreated() override;
     Ui::窗口_关于 ui;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 class SiteSettingsWindow : public RtForm {

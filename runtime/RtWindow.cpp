@@ -46,7 +46,38 @@ void RtForm::RefreshCache() {
     top_ = frame.y();
     width_ = frame.width();
     height_ = frame.height();
-    state_ = StateOf(this);
+    state_ = minimiseWhenExposed_ ? 2 : StateOf(this);
+}
+
+void RtForm::SetFixedBorder() {
+    fixedBorder_ = true;
+    setFixedSize(size());
+}
+
+void RtForm::MinimiseWhenExposed() {
+    minimiseWhenExposed_ = true;
+    if (windowHandle()) {
+        windowHandle()->installEventFilter(this);
+    }
+    RefreshCache();
+}
+
+bool RtForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        exposed_ = true;
+        windowHandle()->removeEventFilter(this);
+        if (minimiseWhenExposed_) {
+            // After the window system's own handling of the expose.
+            QTimer::singleShot(0, this, [this] {
+                if (minimiseWhenExposed_) {
+                    minimiseWhenExposed_ = false;
+                    setWindowState(windowState() | Qt::WindowMinimized);
+                    RefreshCache();
+                }
+            });
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 bool RtForm::FrameSizeKnown() {
@@ -95,7 +126,13 @@ void RtForm::ApplyFrameSetByCode() {
     // window since. The window manager places the frame where code put it.
     const QSize wanted = frameByCode_->size();
     if (size() == wanted) {
-        resize(std::max(0, wanted.width() - extra.width()), std::max(0, wanted.height() - extra.height()));
+        const QSize client(std::max(0, wanted.width() - extra.width()),
+                           std::max(0, wanted.height() - extra.height()));
+        if (fixedBorder_) {
+            setFixedSize(client);
+        } else {
+            resize(client);
+        }
         frameByCode_.reset();
         RefreshCache();
     } else if (!restoreOutstanding_) {
@@ -125,6 +162,9 @@ void RtForm::SetDesignFrame(int left, int top, int width, int height) {
 
 void RtForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    if (!exposed_ && windowHandle()) {
+        windowHandle()->installEventFilter(this);
+    }
     if (!created_ && hasDesignFrame_) {
         RtSetWindowWidth(this, designFrame_.width());
         RtSetWindowHeight(this, designFrame_.height());
@@ -181,6 +221,11 @@ void RtForm::closeEvent(QCloseEvent* event) {
     }
     event->accept();
     Destroy();
+}
+
+void RtSetWindowClassName(const char* name) {
+    // Qt's X11 platform takes the class from the application's name.
+    QCoreApplication::setApplicationName(QString::fromUtf8(name));
 }
 
 RtForm* RtLoadWindow(RtWindowClass& window, QWidget* owner, bool modal) {
@@ -309,6 +354,10 @@ void ResizeFrame(QWidget* window, QSize outer) {
     frame.setSize(outer);
     const QSize extra = FrameExtra(window);
     window->resize(std::max(0, outer.width() - extra.width()), std::max(0, outer.height() - extra.height()));
+    if (form && !form->FrameSizeKnown() && window->windowHandle()) {
+        // A resize places the client area again: the frame keeps its corner.
+        window->windowHandle()->setFramePosition(frame.topLeft());
+    }
     if (form) {
         form->FrameSetByCode(frame);
     }
@@ -350,6 +399,14 @@ void RtSetWindowState(QWidget* window, int state) {
         s |= Qt::WindowMinimized;
     } else if (state == 3) {
         s |= Qt::WindowMaximized;
+    }
+    RtForm* form = dynamic_cast<RtForm*>(window);
+    if (state == 2 && form && form->NotYetExposed()) {
+        form->MinimiseWhenExposed();
+        return;
+    }
+    if (form) {
+        form->CancelMinimiseWhenExposed();
     }
     window->setWindowState(s);
     Refresh(window);
@@ -409,4 +466,35 @@ void RtKeepWindowOnScreen(QWidget* window) {
     const int left = area.x() + std::max(0, (area.width() - frame.width()) / 2);
     const int top = area.y() + std::max(0, (area.height() - frame.height()) / 2);
     MoveFrame(window, QPoint(left, top));
+}
+
+bool RtFrameIsUsable(int left, int top, int width, int height) {
+    constexpr int kTitleBar = 24;
+    if (width <= 0 || height <= 0) {
+        return false;
+    }
+    const QRect titleBar(left, top, width, std::min(kTitleBar, height));
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect area = screen->availableGeometry();
+        if (area.contains(titleBar) && width <= area.width() && height <= area.height()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void RtPlaceDesignFrameCentred(QWidget* window) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!window || !screen) {
+        return;
+    }
+    const RtForm* form = AsForm(window);
+    const QRect design = form && !form->DesignFrame().isEmpty() ? form->DesignFrame() : PresentFrame(window);
+    const QRect area = screen->availableGeometry();
+    const int width = std::min(design.width(), area.width());
+    const int height = std::min(design.height(), area.height());
+    RtSetWindowHeight(window, height);
+    RtSetWindowWidth(window, width);
+    RtSetWindowTop(window, area.y() + (area.height() - height) / 2);
+    RtSetWindowLeft(window, area.x() + (area.width() - width) / 2);
 }

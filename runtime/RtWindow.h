@@ -41,6 +41,12 @@ class RtForm : public QMainWindow {
     // The design's outer frame, applied when the window is first shown
     // (the frame's size is known only then), before the created event.
     void SetDesignFrame(int left, int top, int width, int height);
+    // A fixed border: the window keeps the outer size it has (once the
+    // window manager's frame is known, the client area is fitted to it and
+    // fixed again).
+    void SetFixedBorder();
+    // The design's outer frame (empty when the form has none).
+    QRect DesignFrame() const { return hasDesignFrame_ ? designFrame_ : QRect(); }
 
     // The frame's values as last seen on the user-interface thread.
     int CachedLeft() const { return left_; }
@@ -61,6 +67,12 @@ class RtForm : public QMainWindow {
     bool FrameSizeKnown();
     // True once the window has been destroyed by close or RtCloseWindow.
     bool IsDestroyed() const { return destroyed_; }
+    // Minimising a window that the window system has not shown yet is lost
+    // (it shows the window normal): the form minimises itself once it is
+    // first exposed, and counts as minimised until then.
+    void MinimiseWhenExposed();
+    void CancelMinimiseWhenExposed() { minimiseWhenExposed_ = false; }
+    bool NotYetExposed() const { return !exposed_; }
     // Runs the destroyed event once and deletes the window later.
     void Destroy();
     // The local message loop of a modal window; Destroy ends it.
@@ -72,6 +84,7 @@ class RtForm : public QMainWindow {
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void ApplyFrameSetByCode();
@@ -79,6 +92,9 @@ class RtForm : public QMainWindow {
     bool created_ = false;
     bool frameKnown_ = false;
     bool restoreOutstanding_ = false;
+    bool exposed_ = false;
+    bool fixedBorder_ = false;
+    bool minimiseWhenExposed_ = false;
     std::optional<QRect> frameByCode_;
     bool hasDesignFrame_ = false;
     QRect designFrame_;
@@ -92,6 +108,11 @@ struct RtWindowClass {
     std::function<RtForm*(QWidget* owner)> create;
     QPointer<RtForm> instance;
 };
+
+// The window class name of the program's windows: on X11 the class part of
+// their WM_CLASS, which is one for the whole program (the instance part is
+// the program's file name). Takes effect for windows shown afterwards.
+void RtSetWindowClassName(const char* name);
 
 // Creates and shows the window (or shows the one that exists). Returns the
 // window; with modal, returns after it has closed (null then).
@@ -125,6 +146,13 @@ int RtScreenHeight();
 // True when at least a corner of the frame (32 x 16 pixels, enough to reach
 // the title bar) lies on one of the screens.
 bool RtFrameIsVisible(int left, int top, int width, int height);
+// True when the frame's title bar (its top 24 pixels) lies wholly on one
+// screen's available area and the whole frame fits into that area: a frame
+// the user can reach and move.
+bool RtFrameIsUsable(int left, int top, int width, int height);
+// Gives the window its design's frame (its present one when it has none),
+// centred on the primary screen's available area and cut to fit it.
+void RtPlaceDesignFrameCentred(QWidget* window);
 // Moves the window onto the primary screen (centred, as far as it fits) when
 // its frame is not visible on any screen.
 void RtKeepWindowOnScreen(QWidget* window);

@@ -148,6 +148,8 @@ TEST_F(FileTypeTest, RegisteredTypeIsWhatTheDesktopToolsSee) {
     const QString validation = RunTool("desktop-file-validate", {entry}, &code);
     EXPECT_EQ(code, 0) << validation.toStdString();
     EXPECT_TRUE(validation.isEmpty()) << validation.toStdString();
+    // The desktop knows the program's windows by their class.
+    EXPECT_TRUE(ReadText(entry).contains("\nStartupWMClass=TavoWindow\n"));
     // The type's description and icon.
     EXPECT_TRUE(
         ReadText(data_ + "/mime/application/x-zav.xml").contains(QStringLiteral("ZAV工程文档").toUtf8()));

@@ -31,7 +31,8 @@ void WriteWindowEntries(const std::string& file, const char* h, const char* y, c
 struct GeometryCase {
     const char* name;
     const char *h, *y, *d, *z, *wz;
-    // expected outer frame; -1 = the screen-based size / unchanged position
+    // expected outer frame; -1 = the screen-based size / unchanged position;
+    // -3 = the design's frame centred on the screen
     int left, top, width, height, state;
 };
 
@@ -49,9 +50,17 @@ TEST_F(EnvironmentTest, LoadSettingsTable) {
         {"non-numeric values read as 0", "abc", "600", "40", "30", "0", 50, 50, fallbackW, fallbackH, 0},
         {"missing entries", nullptr, nullptr, nullptr, nullptr, nullptr, 50, 50, fallbackW, fallbackH, 0},
         {"maximised state applied", "500", "600", "40", "30", "3", -1, -1, -1, -1, 3},
-        {"off every screen: back on the primary screen", "500", "600", "-9000", "-9000", "0", -2, -2, 600,
-         500, 0},
+        {"off every screen: the design's frame centred", "500", "600", "-9000", "-9000", "0", -3, -3, -3, -3,
+         0},
+        {"title bar above the screen", "500", "600", "-1000", "30", "0", -3, -3, -3, -3, 0},
+        {"taller than the screen", "100000", "600", "40", "30", "0", -3, -3, -3, -3, 0},
+        {"wider than the screen", "500", "100000", "40", "30", "0", -3, -3, -3, -3, 0},
     };
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const int designW = std::min(1100, area.width());
+    const int designH = std::min(700, area.height());
+    const QRect centred(area.x() + (area.width() - designW) / 2, area.y() + (area.height() - designH) / 2,
+                        designW, designH);
     for (const GeometryCase& c : cases) {
         SCOPED_TRACE(c.name);
         RtDeleteFile(SettingsFile());
@@ -60,15 +69,11 @@ TEST_F(EnvironmentTest, LoadSettingsTable) {
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(RtWindowState(w), c.state);
         if (c.state == 0) {
-            EXPECT_EQ(RtWindowWidth(w), c.width);
-            EXPECT_EQ(RtWindowHeight(w), c.height);
-            if (c.left == -2) {
-                EXPECT_TRUE(
-                    RtFrameIsVisible(RtWindowLeft(w), RtWindowTop(w), RtWindowWidth(w), RtWindowHeight(w)));
-            } else {
-                EXPECT_EQ(RtWindowLeft(w), c.left);
-                EXPECT_EQ(RtWindowTop(w), c.top);
-            }
+            const QRect expected = c.left == -3 ? centred : QRect(c.left, c.top, c.width, c.height);
+            EXPECT_EQ(RtWindowWidth(w), expected.width());
+            EXPECT_EQ(RtWindowHeight(w), expected.height());
+            EXPECT_EQ(RtWindowLeft(w), expected.x());
+            EXPECT_EQ(RtWindowTop(w), expected.y());
         }
         EXPECT_FALSE(RtWindowExists(ExamplesWindowClass()));
         CloseEnvironment();
