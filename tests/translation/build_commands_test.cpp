@@ -322,7 +322,7 @@ TEST_F(BuildTest, DebugRunWhoseBrowserDoesNotOpenGivesTheAddress) {
     ASSERT_EQ(host_.output.size(), 6u);
     EXPECT_EQ(host_.output[4], G("正在调试文件  demo.php \r\n"));
     EXPECT_EQ(host_.output[5], G("无法打开网址，请在浏览器中打开：http://localhost:8080/demo.php\r\n"));
-    EXPECT_EQ(ReadText(out_ + "demo.php"), "echo 1;");
+    EXPECT_EQ(ReadText(out_ + "demo.php"), PhpBlock(kGbkPageSettings) + "echo 1;");
 }
 
 // --- helpers ---
