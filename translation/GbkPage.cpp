@@ -10,8 +10,9 @@ namespace {
 
 constexpr size_t kNone = std::string_view::npos;
 
-// The file is scanned byte by byte, as PHP itself reads it: a byte of a GBK
-// character is never taken for part of another one, since PHP does not either.
+// The file is scanned byte by byte, as PHP's own scanner reads it (PHP knows
+// nothing of GBK either): a trail byte that looks like "{" or "\" means here
+// what it means to PHP.
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
@@ -103,8 +104,10 @@ size_t AfterNamespace(std::string_view s, size_t i) {
     return i != kNone && i < s.size() && (s[i] == ';' || s[i] == '{') ? i + 1 : kNone;
 }
 
+// With no blank before "?>": settings put in directly after "<?php" are always
+// followed by a blank or the end, so the two forms never look alike.
 Text Block() {
-    return "<?php " + Text(kGbkPageSettings) + " ?>";
+    return "<?php " + Text(kGbkPageSettings) + "?>";
 }
 
 bool BeginsWithLineEnd(std::string_view text) {

@@ -14,7 +14,7 @@
 // The statements go where PHP allows them first: directly after the file's
 // opening "<?php" on its first line, or after the declare and namespace
 // statements that must open the file; a file that does not begin with "<?php"
-// gets a PHP block of its own in front. Line numbers and output stay as the
+// gets a PHP block of its own in front ("<?php" settings "?>"). Line numbers and output stay as the
 // program has them.
 //
 // Thread rules: pure functions, callable from any thread.

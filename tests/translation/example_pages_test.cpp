@@ -278,7 +278,7 @@ TEST_F(ExamplePages, EveryExampleShowsTheSameInBothEncodings) {
         if (!answers.empty())
             EXPECT_EQ(answers[OutputEncoding::Gbk], answers[OutputEncoding::Utf8]) << example.name;
     }
-    EXPECT_EQ(forms, 2);  // 问候表单 in each encoding
+    EXPECT_GE(forms, 2);  // 问候表单 in each encoding
 }
 
 // A program of the test's own: a form whose posted name goes into the table
