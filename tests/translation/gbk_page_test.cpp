@@ -52,12 +52,18 @@ const Case kCases[] = {
     {"\n<?php echo 10;", "<?php @?>\n\n<?php echo 10;"},
     {"<?phpx", "<?php @?><?phpx"},
     {"", "<?php @?>"},
+    // After an interpreter line, which PHP skips only as the file's first.
+    {"#!/usr/bin/env php\r\n<?php\r\ndeclare(strict_types=1);\r\necho 11;",
+     "#!/usr/bin/env php\r\n<?php\r\ndeclare(strict_types=1); @\r\necho 11;"},
+    {"#!/usr/bin/php\n<p>12</p>", "#!/usr/bin/php\n<?php @?><p>12</p>"},
 };
 
 TEST(GbkPage, TheSettingsGoWherePhpAllowsThemFirst) {
     for (const Case& c : kCases) {
         EXPECT_EQ(WithGbkPageSettings(G(c.php)), Expand(G(c.expected))) << c.php;
     }
+    // An interpreter line alone is skipped whole and serves nothing.
+    EXPECT_EQ(WithGbkPageSettings("#!/usr/bin/php"), "#!/usr/bin/php");
 }
 
 TEST(GbkPage, TakingTheSettingsOutGivesTheProgramBack) {
