@@ -10,8 +10,9 @@ namespace {
 
 constexpr size_t kNone = std::string_view::npos;
 
-// The file is scanned byte by byte, as PHP itself reads it: a byte of a GBK
-// character is never taken for part of another one, since PHP does not either.
+// The file is scanned byte by byte, as PHP's own scanner reads it (PHP knows
+// nothing of GBK either): a trail byte that looks like "{" or "\" means here
+// what it means to PHP.
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
@@ -103,17 +104,28 @@ size_t AfterNamespace(std::string_view s, size_t i) {
     return i != kNone && i < s.size() && (s[i] == ';' || s[i] == '{') ? i + 1 : kNone;
 }
 
+// With no blank before "?>": settings put in directly after "<?php" are always
+// followed by a blank or the end, so the two forms never look alike.
 Text Block() {
-    return "<?php " + Text(kGbkPageSettings) + " ?>";
+    return "<?php " + Text(kGbkPageSettings) + "?>";
 }
 
 bool BeginsWithLineEnd(std::string_view text) {
     return text.substr(0, 1) == "\n" || text.substr(0, 2) == "\r\n";
 }
 
-}  // namespace
+// A first line that begins with "#!" is one PHP skips unread (a script's
+// interpreter line), up to and including its line end; 0 when there is none.
+size_t ShebangLength(std::string_view php) {
+    if (!php.starts_with("#!"))
+        return 0;
+    const size_t end = php.find_first_of("\r\n");
+    if (end == kNone)
+        return php.size();
+    return end + (php.substr(end, 2) == "\r\n" ? 2 : 1);
+}
 
-Text WithGbkPageSettings(std::string_view php) {
+Text WithSettingsAtTheStart(std::string_view php) {
     if (!StartsWithWord(php, 0, "<?php") || (php.size() > 5 && !IsBlank(php[5]))) {
         // A block of its own. "?>" swallows one line end after it: a program
         // that begins with one gets another, so that its output stays.
@@ -136,7 +148,7 @@ Text WithGbkPageSettings(std::string_view php) {
     return Text(php.substr(0, at)) + " " + Text(kGbkPageSettings) + Text(php.substr(at));
 }
 
-Text WithoutGbkPageSettings(std::string_view php) {
+Text WithoutSettingsAtTheStart(std::string_view php) {
     const Text block = Block();
     if (php.starts_with(block)) {
         std::string_view rest = php.substr(block.size());
@@ -149,4 +161,20 @@ Text WithoutGbkPageSettings(std::string_view php) {
     if (at == std::string_view::npos || !StartsWithWord(php, 0, "<?php"))
         return Text(php);
     return Text(php.substr(0, at)) + Text(php.substr(at + inserted.size()));
+}
+
+}  // namespace
+
+// The settings go after an interpreter line: PHP skips that line only where
+// it opens the file.
+Text WithGbkPageSettings(std::string_view php) {
+    const size_t shebang = ShebangLength(php);
+    if (shebang == php.size() && shebang > 0)
+        return Text(php);  // nothing but the interpreter line: no page to serve
+    return Text(php.substr(0, shebang)) + WithSettingsAtTheStart(php.substr(shebang));
+}
+
+Text WithoutGbkPageSettings(std::string_view php) {
+    const size_t shebang = ShebangLength(php);
+    return Text(php.substr(0, shebang)) + WithoutSettingsAtTheStart(php.substr(shebang));
 }

@@ -14,8 +14,10 @@
 // The statements go where PHP allows them first: directly after the file's
 // opening "<?php" on its first line, or after the declare and namespace
 // statements that must open the file; a file that does not begin with "<?php"
-// gets a PHP block of its own in front. Line numbers and output stay as the
-// program has them.
+// gets a PHP block of its own in front ("<?php" settings "?>"). A "#!" line
+// that opens the file stays first. The output stays as the program has it,
+// and so do the line numbers, but for a file that begins with a line end
+// (it gets one more, since "?>" swallows one).
 //
 // Thread rules: pure functions, callable from any thread.
 #pragma once

@@ -19,7 +19,7 @@
 namespace {
 
 // What a GBK file that does not open with "<?php" begins with.
-const Text kSettingsBlock = "<?php " + Text(kGbkPageSettings) + " ?>";
+const Text kSettingsBlock = "<?php " + Text(kGbkPageSettings) + "?>";
 
 // The output pane's lines, each with its CR LF; the time line without its number.
 std::vector<Text> OutputLines(MainWindow* w) {

@@ -32,7 +32,7 @@ Text ReadText(const Text& path) {
 
 // What a GBK file that does not open with "<?php" begins with.
 Text PhpBlock(std::string_view code) {
-    return "<?php " + Text(code) + " ?>";
+    return "<?php " + Text(code) + "?>";
 }
 
 // A program folder of the test's own with SDK folders in its zav/SDK/, and an

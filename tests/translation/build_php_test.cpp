@@ -116,6 +116,29 @@ TEST_F(BuildPhp, DebugRunServesDemoOnTheSiteAddress) {
     EXPECT_EQ(page, "你好，世界|3");
 }
 
+TEST_F(BuildPhp, TheShippedToolsSdkEscapesAndKeepsChineseInBothEncodings) {
+    // 镕 is GBK only (not GB2312); the trail byte of 乗 is "\\".
+    const std::string source = "<?php\r\n内部ZAV引入SDK(\"tools\")\r\n输出 网页转义(\"王镕<乗>&'\")\r\n?>";
+    RtTestSetProgramFolder(ZAV_BIN_DIR);  // the shipped SDKs
+    int count = 0;
+    for (const OutputEncoding encoding : {OutputEncoding::Gbk, OutputEncoding::Utf8}) {
+        FakeHost host;
+        host.editorText = source;
+        host.encoding = encoding;
+        const Text file = out_ + "tools" + std::to_string(++count) + ".php";
+        host.dialogAnswers.emplace_back(true, file);
+        CompileToFile(host);
+        ASSERT_EQ(host.output.back(), G("编译文件成功...文件：.") + file + "\r\n");
+        int status = 0;
+        const std::string output = RunCommand("php " + Quoted(file) + " 2>&1", status);
+        EXPECT_EQ(status, 0) << output;
+        EXPECT_EQ(encoding == OutputEncoding::Gbk ? RtGbkToUtf8Text(output) : output,
+                  "王镕&lt;乗&gt;&amp;&#039;")
+            << output;
+    }
+    RtTestSetProgramFolder("");
+}
+
 TEST_F(BuildPhp, AGbkBuildOpensBackAsTheProgramItWasBuiltFrom) {
     std::vector<std::string> sources = {"<p>\r\n<?php 输出 取文本长度(\"中文\") ?>\r\n</p>"};
     for (const auto& entry : fs::directory_iterator(kExamples))

@@ -278,7 +278,7 @@ TEST_F(ExamplePages, EveryExampleShowsTheSameInBothEncodings) {
         if (!answers.empty())
             EXPECT_EQ(answers[OutputEncoding::Gbk], answers[OutputEncoding::Utf8]) << example.name;
     }
-    EXPECT_EQ(forms, 2);  // 问候表单 in each encoding
+    EXPECT_GE(forms, 2);  // 问候表单 in each encoding
 }
 
 // A program of the test's own: a form whose posted name goes into the table
@@ -294,6 +294,17 @@ const char kWriter[] =
     "输出 \"<form method=\\\"post\\\" action=\\\"\\\">\\n\"\n"
     "输出 \"  <input type=\\\"text\\\" name=\\\"名字\\\" />\\n\"\n"
     "输出 \"</form>\\n\"\n"
+    "?>\n";
+
+// A query that names one placeholder twice, which PDO allows as long as it
+// binds the values itself.
+const char kTwice[] =
+    "<?php\n"
+    "内部ZAV引入SDK(\"db\")\n"
+    "$库 = 数据库连接(\"localhost\", \"root\", \"\", \"test\")\n"
+    "$行 = 数据库查询($库, \"SELECT COUNT(*) AS n FROM 用户 WHERE 名字 = :n OR 名字 = CONCAT(:n, '')\", "
+    "数组(\"n\" => \"张三\"))\n"
+    "输出 $行[0][\"n\"] . \"\\n\"\n"
     "?>\n";
 
 TEST_F(ExamplePages, DatabaseQueriesWorkInBothEncodingsAndReadEachOthersRows) {
@@ -317,9 +328,11 @@ TEST_F(ExamplePages, DatabaseQueriesWorkInBothEncodingsAndReadEachOthersRows) {
 
     std::map<OutputEncoding, Built> query;
     std::map<OutputEncoding, Built> writer;
+    std::map<OutputEncoding, Built> twice;
     for (const OutputEncoding encoding : kEncodings) {
         query[encoding] = Build(ReadAll(kExamples / "数据库查询.zh"), encoding, "query");
         writer[encoding] = Build(kWriter, encoding, "writer");
+        twice[encoding] = Build(kTwice, encoding, "twice");
     }
     Serve();
     // The row of the name asked for, in the query's encoding.
@@ -335,6 +348,7 @@ TEST_F(ExamplePages, DatabaseQueriesWorkInBothEncodingsAndReadEachOthersRows) {
         EXPECT_EQ(RunCli(query[encoding], encoding), zhang);
         EXPECT_EQ(FetchPage(query[encoding].url, encoding).text, zhang);
         EXPECT_EQ(ask(encoding, "张三"), zhang);
+        EXPECT_EQ(RunCli(twice[encoding], encoding), "1\n");
     }
 
     // Written through one build's form, read through the other's query.

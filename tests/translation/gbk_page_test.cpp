@@ -38,6 +38,7 @@ const Case kCases[] = {
     {"<?php\techo namespace\\f(); function f() { return 2; }",
      "<?php @\techo namespace\\f(); function f() { return 2; }"},
     {"<?php declare(ticks=1) { echo 3; }", "<?php @ declare(ticks=1) { echo 3; }"},
+    {"<?php ?>x", "<?php @ ?>x"},
     // After the declare and namespace statements that must come first.
     {"<?php\r\ndeclare(strict_types=1);\r\necho 4;", "<?php\r\ndeclare(strict_types=1); @\r\necho 4;"},
     {"<?php /* 说明 */ DECLARE (strict_types = 1) ; // 为什么? 因为\r\nnamespace 工具\\网页;\r\necho 5;",
@@ -46,17 +47,23 @@ const Case kCases[] = {
     {"<?php # 注释\ndeclare(strict_types=1); namespace A; echo 7;",
      "<?php # 注释\ndeclare(strict_types=1); namespace A; @ echo 7;"},
     // A block of its own in front; the output keeps a leading line end.
-    {"<p>你好</p><?php echo 8; ?>", "<?php @ ?><p>你好</p><?php echo 8; ?>"},
-    {"\r\n<p>9</p>", "<?php @ ?>\n\r\n<p>9</p>"},
-    {"\n<?php echo 10;", "<?php @ ?>\n\n<?php echo 10;"},
-    {"<?phpx", "<?php @ ?><?phpx"},
-    {"", "<?php @ ?>"},
+    {"<p>你好</p><?php echo 8; ?>", "<?php @?><p>你好</p><?php echo 8; ?>"},
+    {"\r\n<p>9</p>", "<?php @?>\n\r\n<p>9</p>"},
+    {"\n<?php echo 10;", "<?php @?>\n\n<?php echo 10;"},
+    {"<?phpx", "<?php @?><?phpx"},
+    {"", "<?php @?>"},
+    // After an interpreter line, which PHP skips only as the file's first.
+    {"#!/usr/bin/env php\r\n<?php\r\ndeclare(strict_types=1);\r\necho 11;",
+     "#!/usr/bin/env php\r\n<?php\r\ndeclare(strict_types=1); @\r\necho 11;"},
+    {"#!/usr/bin/php\n<p>12</p>", "#!/usr/bin/php\n<?php @?><p>12</p>"},
 };
 
 TEST(GbkPage, TheSettingsGoWherePhpAllowsThemFirst) {
     for (const Case& c : kCases) {
         EXPECT_EQ(WithGbkPageSettings(G(c.php)), Expand(G(c.expected))) << c.php;
     }
+    // An interpreter line alone is skipped whole and serves nothing.
+    EXPECT_EQ(WithGbkPageSettings("#!/usr/bin/php"), "#!/usr/bin/php");
 }
 
 TEST(GbkPage, TakingTheSettingsOutGivesTheProgramBack) {
@@ -67,7 +74,7 @@ TEST(GbkPage, TakingTheSettingsOutGivesTheProgramBack) {
     // holds them where no build puts them.
     for (const Text& text :
          {G("<?php\r\necho 1;"), G("\n\n<p>1</p>"), Text("echo 1; ") + Text(kGbkPageSettings),
-          Text("<p>1</p> <?php ") + Text(kGbkPageSettings) + " ?>"}) {
+          Text("<p>1</p> <?php ") + Text(kGbkPageSettings) + "?>"}) {
         EXPECT_EQ(WithoutGbkPageSettings(text), text) << text;
     }
 }

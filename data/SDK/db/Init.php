@@ -1,11 +1,10 @@
 <?php
 // ZAV SDK db: small helpers over PDO with prepared statements.
-// This file serves GBK builds: the connection speaks GBK, and the server binds
-// the values itself, since a GBK character may end in the byte of "\".
+// This file serves GBK builds: the connection speaks GBK, so the values bound
+// are quoted as GBK text (a character whose trail byte is "\" stays whole).
 function 数据库连接($host, $user, $password, $name) {
     $pdo = new PDO("mysql:host=" . $host . ";dbname=" . $name . ";charset=gbk", $user, $password);
     $pdo->setAttribute(PDO::ATTR_ERRMODE, PDO::ERRMODE_EXCEPTION);
-    $pdo->setAttribute(PDO::ATTR_EMULATE_PREPARES, false);
     return $pdo;
 }
 function 数据库查询($pdo, $sql, $params = array()) {
