@@ -539,9 +539,10 @@ bool EndsInOperator(char c, char prev) {
 // sees them. The line comment starts at the first "//" that stands outside
 // quoted literals, is not the "//" after an address's scheme ("http://") and does not
 // open the line (a line that is only a comment is treated as code, which puts
-// the ";" harmlessly at its end). A "/*" and then a "*/" outside literals cut
-// what is left; marks inside literals, or with blanks between their two
-// characters, are none. The code's last character decides: "_" is removed
+// the ";" harmlessly at its end). A "/*" closed by a "*/" on the line is no
+// code; a "/*" left open and then a "*/" outside literals cut what is left;
+// marks inside literals, or with blanks between their two characters, are
+// none. The code's last character decides: "_" is removed
 // (the statement goes on), "{", "}", ";" and ">" need nothing, anything else
 // gets a ";" directly after it, unless the next line with code begins with
 // "{" (braceNext): then the line is the head of that block (an "if", "for" or
@@ -558,6 +559,7 @@ void EndStatement(std::string_view line, size_t firstCode, bool braceNext, const
     size_t comment = n;
     size_t blockOpen = kNone;
     size_t blockClose = kNone;
+    std::vector<std::pair<size_t, size_t>> inlineComments;  // "/*" to "*/" within the line
     CharStarts starts(s, n);
     LiteralEnds literals(s, n);
     FullWidthLiteralEnds fullWidth(s, n);
@@ -593,8 +595,18 @@ void EndStatement(std::string_view line, size_t firstCode, bool braceNext, const
             i += 2;
             continue;
         }
-        if (b == '/' && next == '*' && blockOpen == kNone)
-            blockOpen = i;
+        if (b == '/' && next == '*') {
+            // A comment closed on the line is no code; an open one cuts it.
+            const void* close = i + 3 < n ? memmem(s + i + 2, n - i - 2, "*/", 2) : nullptr;
+            if (close == nullptr) {
+                blockOpen = i;
+                break;
+            }
+            const size_t j = static_cast<size_t>(static_cast<const Byte*>(close) - s) + 2;
+            inlineComments.emplace_back(i, j);
+            i = j;
+            continue;
+        }
         if (b == '*' && next == '/' && blockClose == kNone)
             blockClose = i;
         ++i;
@@ -616,7 +628,13 @@ void EndStatement(std::string_view line, size_t firstCode, bool braceNext, const
     Byte lastByte = 0;   // the last character's first byte
     Byte lastTrail = 0;  // and its second
     char before = 0;     // the character before it, 0 when it has two bytes
+    auto skipped = inlineComments.begin();
     for (size_t k = firstCode; k < cut; ++k) {
+        if (skipped != inlineComments.end() && k == skipped->first) {
+            k = skipped->second - 1;
+            ++skipped;
+            continue;
+        }
         const Byte b = s[k];
         if (kClasses.of[b] == 0)
             continue;
@@ -652,6 +670,8 @@ void EndStatement(std::string_view line, size_t firstCode, bool braceNext, const
     }
     const size_t place = lastNonBlank + 1;
     const char c = lastDouble ? '\0' : static_cast<char>(lastByte);
+    // A PHP attribute ("#[...]") on a line of its own is no statement.
+    const bool attribute = count >= 2 && head[0] == '#' && head[1] == '[';
     // A full-width comma is the comma it becomes.
     const bool comma = lastDouble && AsciiPunctuation(lastByte, lastTrail) == ',';
     if (c == '_') {
@@ -659,7 +679,7 @@ void EndStatement(std::string_view line, size_t firstCode, bool braceNext, const
         out.append(line.substr(place));
     } else if (braceNext || c == '{' || c == '}' || c == ';' || c == '>') {
         out.append(line);
-    } else if (end.code && (end.goesOn || comma || EndsInOperator(c, before))) {
+    } else if (end.code && (end.goesOn || comma || EndsInOperator(c, before) || (c == ']' && attribute))) {
         out.append(line);
     } else {
         out.append(line.substr(0, place));

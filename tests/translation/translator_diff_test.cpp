@@ -142,6 +142,10 @@ const std::vector<std::string> kPieces = {
     "“a‘b’c”",
     "‘a“b”c’",
     "\\’",
+    "/* (’ */",
+    "f(/* x */ 1",
+    "/**/",
+    "#[A]",
 };
 
 class Generator {

@@ -184,69 +184,71 @@ inline Text ReplaceNames(const Text& t, KeywordSearch mode) {
 // begins with "{"; code: the line holds code outside comments; goesOn: its
 // statement goes on in the next line.
 inline Text EndStatement(const Text& line, bool braceNext, bool code = true, bool goesOn = false) {
-    const auto literals = MatchRanges(TextLiteralPattern(), line);
-    auto inLiteral = [&](size_t p) {
-        for (const auto& [b, e] : literals) {
-            if (p >= b && p < e)
-                return true;
-        }
-        return false;
-    };
-    // Character starts, to read the characters before a position.
-    std::vector<size_t> starts;
-    for (size_t p = 0; p < line.size(); p += EngineCharLength(line, p)) starts.push_back(p);
-    auto charBefore = [&](size_t p, int back) -> int {  // single-byte character or -1
-        size_t k = 0;
-        while (k < starts.size() && starts[k] < p) ++k;
-        if (k < static_cast<size_t>(back))
-            return -1;
-        const size_t at = starts[k - back];
-        const size_t next = k - back + 1 < starts.size() ? starts[k - back + 1] : line.size();
-        return next - at == 1 ? static_cast<unsigned char>(line[at]) : -1;
-    };
     auto schemeChar = [](int c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
                c == '-' || c == '.';
     };
-
-    size_t comment = line.size();
-    std::vector<size_t> skipped;
-    for (const auto& [b, e] : MatchRanges("//", line)) {
-        if (inLiteral(b))
-            continue;
-        bool onlyBlanks = true;
-        for (size_t k = 0; k < b; ++k) onlyBlanks = onlyBlanks && IsBlankByte(line[k]);
-        if (onlyBlanks || (charBefore(b, 1) == ':' && schemeChar(charBefore(b, 2)))) {
-            skipped.push_back(b);
-            continue;
-        }
-        comment = b;
-        break;
-    }
-    auto firstOutside = [&](const char* pattern, size_t limit) {
-        for (const auto& [b, e] : MatchRanges(pattern, line)) {
-            if (inLiteral(b))
-                continue;
-            bool inSkipped = false;
-            for (size_t k : skipped) inSkipped = inSkipped || b == k + 1;
-            if (inSkipped)
-                continue;
-            return b + 2 <= limit ? b : line.size() + 1;
-        }
-        return line.size() + 1;
+    size_t firstCode = 0;
+    while (firstCode < line.size() && IsBlankByte(line[firstCode])) ++firstCode;
+    // Walk the line character by character: a literal is passed whole, a
+    // "//" (not opening the line, not after a scheme) starts the comment, a
+    // "/*" closed on the line is skipped, one left open cuts the line, and
+    // the first "*/" met cuts it too.
+    std::vector<size_t> starts;  // character starts walked so far
+    auto single = [&](size_t back) -> int {  // the character `back` before the current one, -1 if double
+        if (starts.size() <= back)
+            return -1;
+        const size_t at = starts[starts.size() - 1 - back];
+        return EngineCharLength(line, at) == 1 ? static_cast<unsigned char>(line[at]) : -1;
     };
-    size_t cut = comment;
-    const size_t open = firstOutside("/\\*", cut);
-    if (open <= line.size() && open < comment)
-        cut = open;
-    const size_t close = firstOutside("\\*/", cut);
-    if (close <= line.size())
+    std::vector<std::pair<size_t, size_t>> inlineComments;
+    size_t cut = line.size();
+    size_t close = Text::npos;
+    for (size_t p = 0; p < line.size();) {
+        starts.push_back(p);
+        const auto literal = MatchRanges(TextLiteralPattern(), std::string_view(line).substr(p));
+        if (!literal.empty() && literal[0].first == 0) {
+            p += literal[0].second;
+            continue;
+        }
+        const char c = line[p];
+        const char next = p + 1 < line.size() ? line[p + 1] : 0;
+        if (c == '/' && next == '/') {
+            if (p > firstCode && !(single(1) == ':' && schemeChar(single(2)))) {
+                cut = p;
+                break;
+            }
+            p += 2;
+            continue;
+        }
+        if (c == '/' && next == '*') {
+            const size_t end = line.find("*/", p + 2);
+            if (end == Text::npos) {
+                cut = p;
+                break;
+            }
+            inlineComments.emplace_back(p, end + 2);
+            p = end + 2;
+            continue;
+        }
+        if (c == '*' && next == '/' && close == Text::npos)
+            close = p;
+        p += EngineCharLength(line, p);
+    }
+    if (close != Text::npos && close + 2 <= cut)
         cut = close;
 
+    // CODE: the non-blank bytes before the cut outside the inline comments,
+    // with the place in the line after each.
     Text nonBlank;
+    std::vector<size_t> places;
     for (size_t k = 0; k < cut; ++k) {
-        if (!IsBlankByte(line[k]))
+        bool inComment = false;
+        for (const auto& [b, e] : inlineComments) inComment = inComment || (k >= b && k < e);
+        if (!inComment && !IsBlankByte(line[k])) {
             nonBlank += line[k];
+            places.push_back(k + 1);
+        }
     }
     if (nonBlank.empty() || RtToLower(nonBlank) == "<?php" || nonBlank == "?>")
         return line;
@@ -262,11 +264,7 @@ inline Text EndStatement(const Text& line, bool braceNext, bool code = true, boo
     }
     const Text lastChar = nonBlank.substr(last);
     const Text beforeChar = before == Text::npos ? Text() : nonBlank.substr(before, last - before);
-    size_t place = 0;
-    for (size_t counted = 0; counted < nonBlank.size(); ++place) {
-        if (!IsBlankByte(line[place]))
-            ++counted;
-    }
+    const size_t place = places.back();
     if (lastChar == "_")
         return line.substr(0, place - 1) + line.substr(place);
     if (braceNext || lastChar == "{" || lastChar == "}" || lastChar == ";" || lastChar == ">")
@@ -275,7 +273,8 @@ inline Text EndStatement(const Text& line, bool braceNext, bool code = true, boo
     // "--" end one).
     const bool operatorEnd = Text(",&|^.*/%=?").find(lastChar) != Text::npos && lastChar.size() == 1;
     const bool sign = (lastChar == "+" || lastChar == "-") && beforeChar != lastChar;
-    if (code && (goesOn || operatorEnd || sign || lastChar == GBK("，")))
+    const bool attribute = nonBlank.compare(0, 2, "#[") == 0 && lastChar == "]";
+    if (code && (goesOn || operatorEnd || sign || attribute || lastChar == GBK("，")))
         return line;
     return line.substr(0, place) + ";" + line.substr(place);
 }
