@@ -389,14 +389,60 @@ struct LineShape {
     bool code = false;         // the line holds code outside comments
     size_t head = 0;           // the place of its first byte of code
     bool openBracket = false;  // its code ends inside an open "(" or "["
+    bool text = false;         // it ends inside a text over several lines: it stays as it is
+    size_t from = 0;           // where its own code begins (after the end of such a text)
 };
 
+bool IsNameByte(Byte b) {
+    return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_' || b >= 0x80;
+}
+
+// The identifier of a heredoc or nowdoc opener ("<<<ID", "<<<'ID'",
+// "<<<\"ID\"") at i, when nothing but blanks follows it on its line.
+std::string_view HeredocOpener(const Byte* s, size_t n, size_t i) {
+    if (i + 3 >= n || s[i] != '<' || s[i + 1] != '<' || s[i + 2] != '<')
+        return {};
+    size_t k = i + 3;
+    while (k < n && (s[k] == ' ' || s[k] == '\t')) ++k;
+    const Byte quote = k < n && (s[k] == '\'' || s[k] == '"') ? s[k] : 0;
+    if (quote)
+        ++k;
+    const size_t first = k;
+    if (k >= n || !IsNameByte(s[k]) || (s[k] >= '0' && s[k] <= '9'))
+        return {};
+    while (k < n && IsNameByte(s[k])) ++k;
+    const size_t last = k;
+    if (quote && (k >= n || s[k++] != quote))
+        return {};
+    while (k < n && IsBlank(s[k])) ++k;
+    if (k < n)
+        return {};
+    return std::string_view(reinterpret_cast<const char*>(s) + first, last - first);
+}
+
+// The closing quote of a PHP text from `from` on, over line ends (a
+// backslash takes the next character with it); n when there is none.
+size_t CloseText(const Byte* s, size_t n, size_t from, Byte quote) {
+    size_t k = from;
+    while (k < n && s[k] != quote) {
+        if (s[k] == '\\')
+            ++k;
+        if (k < n)
+            k += gbkchar::Length(s + k, n - k);
+    }
+    return std::min(k, n);
+}
+
 // Reads the lines of a text in order for the brackets that stay open at
-// their ends and for the lines that hold only comments. Quoted literals are
-// those of EndStatement and hold no brackets; a "//" (not after a scheme) or
-// a "#" (not PHP's "#[") ends a line's code, and "/*" to "*/" is passed over,
-// also across lines. A closing bracket closes the innermost open one of its
-// kind and any still open inside it.
+// their ends, for the lines that hold only comments and for PHP's texts over
+// several lines. Quoted literals are those of EndStatement and hold no
+// brackets; a "//" (not after a scheme) or a "#" (not PHP's "#[") ends a
+// line's code, and "/*" to "*/" is passed over, also across lines. An ASCII
+// quote that opens no literal on its line opens a text that goes on up to
+// the next quote of its kind (a backslash taking the next character with
+// it), as does a heredoc up to the line that begins with its identifier;
+// the lines that end inside such a text stay as they are. A closing bracket
+// closes the innermost open one of its kind and any still open inside it.
 class LineShapes {
   public:
     LineShape Read(const Byte* s, size_t n) {
@@ -410,6 +456,28 @@ class LineShapes {
                 shape.head = at;
             shape.code = true;
         };
+        if (!heredoc_.empty()) {
+            size_t k = 0;
+            while (k < n && IsBlank(s[k])) ++k;
+            const bool closes = n - k >= heredoc_.size() && std::memcmp(s + k, heredoc_.data(), heredoc_.size()) == 0 &&
+                                (k + heredoc_.size() == n || !IsNameByte(s[k + heredoc_.size()]));
+            if (!closes) {
+                shape.text = true;
+                return shape;
+            }
+            code(k);
+            i = shape.from = k + heredoc_.size();
+            heredoc_.clear();
+        } else if (textQuote_) {
+            const size_t at = CloseText(s, n, 0, textQuote_);
+            if (at >= n) {
+                shape.text = true;
+                return shape;
+            }
+            code(0);
+            textQuote_ = 0;
+            i = shape.from = at + 1;
+        }
         while (i < n) {
             if (inComment_) {
                 while (i + 1 < n && !(s[i] == '*' && s[i + 1] == '/')) ++i;
@@ -435,9 +503,25 @@ class LineShapes {
                 continue;
             }
             if (b == '"' || b == '\'') {
-                const size_t j = literals.Close(i);
-                i = j == LiteralEnds::kNone ? i + 1 : j + 1;
+                size_t j = literals.Close(i);
+                if (j == LiteralEnds::kNone) {
+                    j = CloseText(s, n, i + 1, b);
+                    if (j >= n) {
+                        textQuote_ = b;
+                        shape.text = true;
+                        break;
+                    }
+                }
+                i = j + 1;
                 continue;
+            }
+            if (b == '<') {
+                const std::string_view id = HeredocOpener(s, n, i);
+                if (!id.empty()) {
+                    heredoc_.assign(id);
+                    shape.text = true;
+                    break;
+                }
             }
             const Byte next = i + 1 < n ? s[i + 1] : 0;
             if ((b == '/' && next == '/' && !SchemeBefore(s, i, starts)) || (b == '#' && next != '[')) {
@@ -473,6 +557,8 @@ class LineShapes {
 
     bool inComment_ = false;
     std::vector<char> open_;
+    Byte textQuote_ = 0;  // the quote of a text that goes on in the next line
+    Text heredoc_;        // the identifier of a heredoc that goes on
 };
 
 // What decides a line's end besides its own last character: whether it
@@ -481,6 +567,8 @@ class LineShapes {
 struct LineEnd {
     bool code;
     bool goesOn;
+    bool text = false;  // the line ends inside a text over several lines: it stays
+    size_t from = 0;    // where its code begins when it begins inside such a text
 };
 
 // Whether a line whose code begins at h (n bytes on) carries on the
@@ -549,10 +637,16 @@ bool EndsInOperator(char c, char prev) {
 // "else" in Allman style) and stays as it is. A line with code (end.code)
 // also stays when its statement goes on (end.goesOn: an open bracket, or the
 // next line continues it) or its last character is a comma (also "，") or a
-// binary operator (EndsInOperator).
+// binary operator (EndsInOperator). A line that ends inside a PHP text over
+// several lines (end.text) stays as it is; one that begins inside such a
+// text is read from the text's end (end.from).
 // firstCode is the place of the line's first non-blank byte (its length
 // when it has none).
 void EndStatement(std::string_view line, size_t firstCode, bool braceNext, const LineEnd& end, Text& out) {
+    if (end.text) {
+        out.append(line);
+        return;
+    }
     const Byte* s = ByteData(line);
     const size_t n = line.size();
     constexpr size_t kNone = static_cast<size_t>(-1);
@@ -566,7 +660,7 @@ void EndStatement(std::string_view line, size_t firstCode, bool braceNext, const
     // Every full-width quote begins with the byte 0xA1.
     const bool fullWidthQuotes = std::memchr(s + firstCode, 0xA1, n - firstCode) != nullptr;
     const unsigned char* classes = fullWidthQuotes ? kCharacterClasses.of : kClasses.of;
-    size_t i = firstCode;
+    size_t i = std::max(firstCode, end.from);
     while (i < n) {
         while (i < n && classes[s[i]] < 2) ++i;
         if (i >= n)
@@ -1131,7 +1225,8 @@ Text AddStatementEnds(std::string_view text) {
         const auto [a, b] = pieces[k];
         size_t c = a;
         while (c < b && IsBlank(s[c])) ++c;
-        layout[k] = {c - a, brace, {shapes[k].code, continues || shapes[k].openBracket}};
+        layout[k] = {c - a, brace,
+                     {shapes[k].code, continues || shapes[k].openBracket, shapes[k].text, shapes[k].from}};
         if (shapes[k].code) {
             const size_t head = a + shapes[k].head;
             brace = s[head] == '{';

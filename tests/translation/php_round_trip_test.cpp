@@ -41,8 +41,6 @@ const std::map<std::string, std::string> kKnown = {
     // holds the GBK form of a file opened as UTF-8.
     {"Monolog/Utils.php", "a character without a GBK form"},
     {"getid3/module.audio-video.quicktime.php", "a character without a GBK form"},
-    {"Twig/Lexer.php", "a string literal over several lines"},
-    {"Twig/Profiler/Dumper/BlackfireDumper.php", "a heredoc"},
 };
 
 std::vector<fs::path> PhpFiles() {

@@ -146,6 +146,12 @@ const std::vector<std::string> kPieces = {
     "f(/* x */ 1",
     "/**/",
     "#[A]",
+    "<<<EOT\r\n",
+    "<<< 'A'\r\n",
+    "\r\nEOT",
+    "\r\n  A;",
+    "\"\r\n",
+    "'\r\n",
 };
 
 class Generator {

@@ -23,6 +23,7 @@
 #include "TextUtil.h"
 #include "Translator.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -182,8 +183,12 @@ inline Text ReplaceNames(const Text& t, KeywordSearch mode) {
 
 // One line with its statement end; braceNext: the next line with code
 // begins with "{"; code: the line holds code outside comments; goesOn: its
-// statement goes on in the next line.
-inline Text EndStatement(const Text& line, bool braceNext, bool code = true, bool goesOn = false) {
+// statement goes on in the next line; text: it ends inside a PHP text over
+// several lines; from: where its code begins after such a text.
+inline Text EndStatement(const Text& line, bool braceNext, bool code = true, bool goesOn = false,
+                         bool text = false, size_t from = 0) {
+    if (text)
+        return line;
     auto schemeChar = [](int c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
                c == '-' || c == '.';
@@ -206,6 +211,10 @@ inline Text EndStatement(const Text& line, bool braceNext, bool code = true, boo
     size_t close = Text::npos;
     for (size_t p = 0; p < line.size();) {
         starts.push_back(p);
+        if (p < from || p < firstCode) {
+            p += EngineCharLength(line, p);
+            continue;
+        }
         const auto literal = MatchRanges(TextLiteralPattern(), std::string_view(line).substr(p));
         if (!literal.empty() && literal[0].first == 0) {
             p += literal[0].second;
@@ -284,16 +293,64 @@ inline Text EndStatement(const Text& line, bool braceNext, bool code = true, boo
 // bracket still open after it. Literals hold no brackets, "//" (not after a
 // scheme) and "#" (not "#[") end a line's code, "/*" to "*/" is skipped, also
 // across lines; "（" and "）" count as the brackets they become; a closing
-// bracket closes the innermost open one of its kind and those inside it.
+// bracket closes the innermost open one of its kind and those inside it. An
+// ASCII quote that opens no literal on its line opens a PHP text up to the
+// next such quote (a backslash taking the next character with it), over line
+// ends; a heredoc ("<<<ID", "<<<'ID'", "<<<\"ID\"" with nothing after it)
+// goes on up to the line that begins with ID not followed by a name's
+// character. A line that ends inside such a text stays as it is (text); one
+// that begins inside it has its code from the text's end (from).
 struct LineShape {
     bool code = false;
     size_t head = 0;
     bool open = false;
+    bool text = false;
+    size_t from = 0;
 };
+
+inline bool NameByte(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return std::isalnum(b) || b == '_' || b >= 0x80;
+}
+
+// The closing quote of a PHP text from `from` on; npos when none.
+inline size_t TextClose(const Text& line, size_t from, char quote) {
+    for (size_t k = from; k < line.size();) {
+        if (line[k] == quote)
+            return k;
+        if (line[k] == '\\') {
+            k += 1;
+            if (k >= line.size())
+                break;
+        }
+        k += EngineCharLength(line, k);
+    }
+    return Text::npos;
+}
+
+// The identifier of a heredoc opener at p; "" when there is none.
+inline Text HeredocAt(const Text& line, size_t p) {
+    if (line.compare(p, 3, "<<<") != 0)
+        return {};
+    Text rest = line.substr(p + 3);
+    while (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t')) rest.erase(0, 1);
+    while (!rest.empty() && IsBlankByte(rest.back())) rest.pop_back();
+    if (rest.size() >= 2 && (rest[0] == '\'' || rest[0] == '"') && rest.back() == rest[0])
+        rest = rest.substr(1, rest.size() - 2);
+    if (rest.empty() || std::isdigit(static_cast<unsigned char>(rest[0])))
+        return {};
+    for (char c : rest) {
+        if (!NameByte(c))
+            return {};
+    }
+    return rest;
+}
 
 inline std::vector<LineShape> LineShapes(const TextArray& lines) {
     std::vector<LineShape> shapes;
     bool inComment = false;
+    char textQuote = 0;
+    Text heredoc;
     std::vector<char> open;
     auto bracket = [&](char b) {
         const Text openers = "([{";
@@ -329,6 +386,34 @@ inline std::vector<LineShape> LineShapes(const TextArray& lines) {
             return EngineCharLength(line, at) == 1 ? line[at] : 0;
         };
         size_t p = 0;
+        if (!heredoc.empty()) {
+            size_t k = 0;
+            while (k < line.size() && IsBlankByte(line[k])) ++k;
+            const size_t end = k + heredoc.size();
+            if (line.compare(k, heredoc.size(), heredoc) != 0 || (end < line.size() && NameByte(line[end]))) {
+                shape.text = true;
+                shapes.push_back(shape);
+                continue;
+            }
+            code(k);
+            shape.from = end;
+            heredoc.clear();
+        } else if (textQuote) {
+            const size_t close = TextClose(line, 0, textQuote);
+            if (close == Text::npos) {
+                shape.text = true;
+                shapes.push_back(shape);
+                continue;
+            }
+            code(0);
+            shape.from = close + 1;
+            textQuote = 0;
+        }
+        while (p < shape.from) {
+            starts.push_back(p);
+            p += EngineCharLength(line, p);
+        }
+        p = shape.from;
         while (p < line.size()) {
             if (inComment) {
                 const size_t e = line.find("*/", p);
@@ -350,6 +435,23 @@ inline std::vector<LineShape> LineShapes(const TextArray& lines) {
                 code(p);
                 p += literal[0].second;
                 continue;
+            }
+            if (c == '"' || c == '\'') {
+                code(p);
+                const size_t close = TextClose(line, p + 1, c);
+                if (close == Text::npos) {
+                    textQuote = c;
+                    shape.text = true;
+                    break;
+                }
+                p = close + 1;
+                continue;
+            }
+            if (c == '<' && !HeredocAt(line, p).empty()) {
+                code(p);
+                heredoc = HeredocAt(line, p);
+                shape.text = true;
+                break;
             }
             const char next = p + 1 < line.size() ? line[p + 1] : 0;
             const bool scheme = single(1) == ':' && schemeChar(single(2));
@@ -409,7 +511,8 @@ inline Text AddStatementEnds(const Text& t) {
                 next = std::string_view(original[k]).substr(shapes[k].head);
         }
         const bool goesOn = shapes[j].open || ContinuesStatement(next);
-        lines[j] = EndStatement(lines[j], next.substr(0, 1) == "{", shapes[j].code, goesOn);
+        lines[j] = EndStatement(lines[j], next.substr(0, 1) == "{", shapes[j].code, goesOn, shapes[j].text,
+                                shapes[j].from);
     }
     if (!any)
         return t;

@@ -109,11 +109,11 @@ TEST_F(TranslatorTest, QuotedNamesAndLiteralsStay) {
         {"'输出'", "'输出';"},
         {"\"a 输出 b\"", "\"a 输出 b\";"},
         {"输出 \"输出\"", "echo \"输出\";"},
-        {"\"输出'", "\"echo';"},        // unequal quotes
+        {"\"输出'", "\"echo'"},        // unequal quotes
         {"'a'输出'b'", "'a'输出'b';"},  // between a literal's close and the next's open
         {"\"x\" 输出 \"y\"", "\"x\" echo \"y\";"},
         {"\"<a href='\" . 输出 . \"'>\"", "\"<a href='\" . echo . \"'>\";"},
-        {"\"输出", "\"echo;"},              // no closing quote: no literal
+        {"\"输出", "\"echo"},              // no closing quote: no literal
         {"\"\"输出\"\"", "\"\"输出\"\";"},  // empty literals keep their quotes beside the name
     });
 }
@@ -280,6 +280,25 @@ TEST_F(TranslatorTest, StatementOverSeveralLines) {
     });
 }
 
+// A quote that opens no literal on its line opens a PHP text that goes on in
+// the next lines up to its closing quote, and a heredoc goes on up to its
+// identifier: the lines that end inside them stay as they are (no ";" lands
+// in the text), and an unclosed quote gets no ";" either.
+TEST_F(TranslatorTest, TextsOverSeveralLines) {
+    ExpectAll({
+        {"$sql = \"SELECT a\r\n  FROM t // 不是注释\r\n  WHERE b = 1\"\r\n输出 $sql",
+         "$sql = \"SELECT a\r\n  FROM t // 不是注释\r\n  WHERE b = 1\";\r\necho $sql;"},
+        {"$s = 'it\\'s\r\n(still) _\r\n' . 'x'\r\n$t = 1", "$s = 'it\\'s\r\n(still) _\r\n' . 'x';\r\n$t = 1;"},
+        {"$s = \"a\\\"\r\nb\"\r\n$t = 1", "$s = \"a\\\"\r\nb\";\r\n$t = 1;"},  // an escaped quote ends nothing
+        {"$h = <<<EOT\r\n  第一行\r\n  (第二行\r\n  EOT;\r\n$t = 1", "$h = <<<EOT\r\n  第一行\r\n  (第二行\r\n  EOT;\r\n$t = 1;"},
+        {"$h = <<< 'EOT'\r\nEOTX\r\nEOT . 'y'\r\n$t = 1", "$h = <<< 'EOT'\r\nEOTX\r\nEOT . 'y';\r\n$t = 1;"},
+        {"f(<<<\"EOT\"\r\nx\r\nEOT, 2)\r\n$t = 1", "f(<<<\"EOT\"\r\nx\r\nEOT, 2);\r\n$t = 1;"},
+        {"$a = 1 << 2\r\n$b = $a <<< 2", "$a = 1 << 2;\r\n$b = $a <<< 2;"},  // no heredoc
+        // Comments and literals of one line hold no such quote.
+        {"// it's\r\n/* don't\r\n  don't */\r\n$a = \"it's\"\r\n$b = 1", "// it's;\r\n/* don't\r\n  don't; */\r\n$a = \"it's\";\r\n$b = 1;"},
+    });
+}
+
 // Inside a quoted literal a backslash takes the next character with it, so
 // an escaped quote ends nothing: no comment is seen in the literal, no ";"
 // lands in it and no command name in it is replaced.
@@ -292,8 +311,8 @@ TEST_F(TranslatorTest, BackslashEscapesInLiterals) {
         {"$u = \"C:\\\\\" // c", "$u = \"C:\\\\\"; // c"},  // an escaped backslash
         {"$v = '\\\\' . 输出", "$v = '\\\\' . echo;"},
         {"$w = '\\\"' . 输出 . \"'\"", "$w = '\\\"' . echo . \"'\";"},  // \" in single quotes
-        {"$y = \"a\\\" . 输出", "$y = \"a\\\" . echo;"},                // no closing quote
-        {"$z = \"a\\\r\n输出\"", "$z = \"a\\;\r\necho\";"},  // a backslash does not take the line end
+        {"$y = \"a\\\" . 输出", "$y = \"a\\\" . echo"},                 // no closing quote
+        {"$z = \"a\\\r\n输出\"", "$z = \"a\\\r\necho\";"},   // a backslash does not take the line end
         {"输出 \\\"输出\"", "echo \\\"输出\";"},             // outside literals a backslash is plain
         // A double-byte character whose trail byte is 0x5C is no backslash.
         {"$a = \"乗\" . 输出 . \"x\"", "$a = \"乗\" . echo . \"x\";"},  // 乗 is 0x81 0x5C
@@ -312,14 +331,14 @@ TEST_F(TranslatorTest, PunctuationInsideLiteralsStays) {
         {"$s = “你好，世界”", "$s = \"你好,世界\";"},  // full-width quotes open no literal
         {"$s = \"a\\\"，\"", "$s = \"a\\\"，\";"},
         {"$s = \"未闭合，", "$s = \"未闭合,"},  // no ";" after a comma
-        {"$s = \"未闭合，x", "$s = \"未闭合,x;"},
+        {"$s = \"未闭合，x", "$s = \"未闭合,x"},
         // A full-width quote opens a text as the double quote it becomes:
         // single quotes inside it open no literal.
         {"输出 “it's”，“don't”", "echo \"it's\",\"don't\";"},
         {"$s = ‘Tom's（书）’ . 'x，'", "$s = \"Tom's(书)\" . 'x，';"},
         {"$s = “a\\”'b，'”", "$s = \"a\\\"'b,'\";"},
         {"$s = “a\"'，'", "$s = \"a\"'，';"},
-        {"$s = “it's", "$s = \"it's;"},
+        {"$s = “it's", "$s = \"it's"},
     });
 }
 
