@@ -433,6 +433,17 @@ size_t CloseText(const Byte* s, size_t n, size_t from, Byte quote) {
     return std::min(k, n);
 }
 
+// The ASCII bytes that LineShapes looks at once a line's code has begun:
+// quotes, comment marks, brackets and "<" (of the other characters only the
+// full-width quotes and brackets count).
+struct ShapeBytes {
+    bool of[128] = {};
+    ShapeBytes() {
+        for (int b : {'"', '\'', '/', '#', '<', '(', ')', '[', ']', '{', '}'}) of[b] = true;
+    }
+};
+const ShapeBytes kShapeBytes;
+
 // Reads the lines of a text in order for the brackets that stay open at
 // their ends, for the lines that hold only comments and for PHP's texts over
 // several lines. Quoted literals are those of EndStatement and hold no
@@ -486,6 +497,22 @@ class LineShapes {
                 i += 2;
                 inComment_ = false;
                 continue;
+            }
+            if (shape.code) {  // past the line's first code only some bytes matter
+                while (i < n) {
+                    const Byte c = s[i];
+                    if (c < 0x80) {
+                        if (kShapeBytes.of[c])
+                            break;
+                        ++i;
+                    } else if (c == 0xA1 || c == 0xA3) {  // the leads of full-width quotes and brackets
+                        break;
+                    } else {
+                        i += gbkchar::Length(s + i, n - i);
+                    }
+                }
+                if (i >= n)
+                    break;
             }
             const Byte b = s[i];
             if (IsBlank(b)) {
