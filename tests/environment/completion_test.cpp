@@ -24,6 +24,7 @@ TEST(PinyinKey, ChineseCharactersGiveTheirInitialsAndAsciiIsLowered) {
         {"如果", "rg"},      {"Echo", "echo"}, {"如果X1", "rgx1"}, {"", ""},
         {"①a", "a"},  // no pronunciation: the character goes
         {"日期_到", "rq_d"},
+        {"€A价", "\x80" "aj"},  // "€" is a character of one byte: it takes no letter with it
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PinyinKey(Utf8ToGbk(std::string_view(c.utf8))), c.key) << c.utf8;
