@@ -253,6 +253,11 @@ TEST_F(TranslatorTest, StatementOverSeveralLines) {
         // Conditions and expressions continued on the next line.
         {"如果 ($a &&\r\n    $b)\r\n{\r\n}", "if ($a &&\r\n    $b)\r\n{\r\n}"},
         {"如果 ($a\r\n    || $b) {\r\n}", "if ($a\r\n    || $b) {\r\n}"},
+        {"$ok = $a\r\n    && $b", "$ok = $a\r\n    && $b;"},
+        {"$ok = $a ||\r\n    $b", "$ok = $a ||\r\n    $b;"},
+        {"$a = $b->\r\n    c()\r\n$d = ['k' =>\r\n    1]", "$a = $b->\r\n    c();\r\n$d = ['k' =>\r\n    1];"},
+        {"$n = $a & \r\n$b | \r\n$c ^\r\n$d", "$n = $a & \r\n$b | \r\n$c ^\r\n$d;"},
+        {"函数 f()\r\n    : string\r\n{\r\n}", "function f()\r\n    : string\r\n{\r\n}"},
         {"$s = \"a \" .\r\n    \"b\"", "$s = \"a \" .\r\n    \"b\";"},
         {"$s = \"a \"\r\n    . \"b\"", "$s = \"a \"\r\n    . \"b\";"},
         {"$q = $db\r\n    ->select()\r\n    ?->where(1)", "$q = $db\r\n    ->select()\r\n    ?->where(1);"},
