@@ -394,7 +394,8 @@ struct LineShape {
 };
 
 bool IsNameByte(Byte b) {
-    return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_' || b >= 0x80;
+    return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_' ||
+           b >= 0x80;
 }
 
 // The identifier of a heredoc or nowdoc opener ("<<<ID", "<<<'ID'",
@@ -470,7 +471,8 @@ class LineShapes {
         if (!heredoc_.empty()) {
             size_t k = 0;
             while (k < n && IsBlank(s[k])) ++k;
-            const bool closes = n - k >= heredoc_.size() && std::memcmp(s + k, heredoc_.data(), heredoc_.size()) == 0 &&
+            const bool closes = n - k >= heredoc_.size() &&
+                                std::memcmp(s + k, heredoc_.data(), heredoc_.size()) == 0 &&
                                 (k + heredoc_.size() == n || !IsNameByte(s[k + heredoc_.size()]));
             if (!closes) {
                 shape.text = true;
@@ -1252,7 +1254,8 @@ Text AddStatementEnds(std::string_view text) {
         const auto [a, b] = pieces[k];
         size_t c = a;
         while (c < b && IsBlank(s[c])) ++c;
-        layout[k] = {c - a, brace,
+        layout[k] = {c - a,
+                     brace,
                      {shapes[k].code, continues || shapes[k].openBracket, shapes[k].text, shapes[k].from}};
         if (shapes[k].code) {
             const size_t head = a + shapes[k].head;

@@ -382,7 +382,8 @@ TEST_F(ZavideEditorTest, StatementsTypedOverSeveralLinesCompileWithF7AndRun) {
     };
     const std::string typed = Utf8Text().toStdString();
     EXPECT_EQ(compile(w->ui.actionOutputUtf8, "lines_utf8.php"), "他说：‘好’。|Xy!")
-        << typed << "\n" << php_runner::ReadAll(out + "lines_utf8.php");
+        << typed << "\n"
+        << php_runner::ReadAll(out + "lines_utf8.php");
     EXPECT_EQ(RtGbkToUtf8Text(compile(w->ui.actionOutputGbk, "lines_gbk.php")), "他说：‘好’。|Xy!");
 }
 

@@ -199,7 +199,7 @@ inline Text EndStatement(const Text& line, bool braceNext, bool code = true, boo
     // "//" (not opening the line, not after a scheme) starts the comment, a
     // "/*" closed on the line is skipped, one left open cuts the line, and
     // the first "*/" met cuts it too.
-    std::vector<size_t> starts;  // character starts walked so far
+    std::vector<size_t> starts;              // character starts walked so far
     auto single = [&](size_t back) -> int {  // the character `back` before the current one, -1 if double
         if (starts.size() <= back)
             return -1;
@@ -378,7 +378,7 @@ inline std::vector<LineShape> LineShapes(const TextArray& lines) {
                 shape.head = p;
             shape.code = true;
         };
-        std::vector<size_t> starts;  // character starts walked so far
+        std::vector<size_t> starts;               // character starts walked so far
         auto single = [&](size_t back) -> char {  // the character `back` before the current one
             if (starts.size() <= back)
                 return 0;
@@ -455,7 +455,8 @@ inline std::vector<LineShape> LineShapes(const TextArray& lines) {
             }
             const char next = p + 1 < line.size() ? line[p + 1] : 0;
             const bool scheme = single(1) == ':' && schemeChar(single(2));
-            if ((c == '/' && next == '/' && !scheme) || (c == '#' && next != '[') || (c == '/' && next == '*')) {
+            if ((c == '/' && next == '/' && !scheme) || (c == '#' && next != '[') ||
+                (c == '/' && next == '*')) {
                 if (c == '/' && next == '*') {
                     inComment = true;
                     p += 2;
@@ -591,7 +592,8 @@ inline Text ExpandSdkReferences(Text t, OutputEncoding encoding, TextArray& fold
 // quotes; in the texts of full-width quotes the quotes of the other kind stay.
 inline Text NormalisePunctuation(const Text& t) {
     auto marks = [](std::string_view piece) {
-        return ReplaceMany(piece, -1, 0, false, GBK("，"), ",", GBK("（"), "(", GBK("）"), ")", GBK("；"), ";");
+        return ReplaceMany(piece, -1, 0, false, GBK("，"), ",", GBK("（"), "(", GBK("）"), ")", GBK("；"),
+                           ";");
     };
     auto doubles = [](std::string_view piece) {
         return ReplaceMany(piece, -1, 0, false, GBK("“"), "\"", GBK("”"), "\"");
