@@ -98,7 +98,7 @@ std::optional<std::string_view> MatchLine(std::string_view line, std::string_vie
     bool previousIsWord = false;
     for (std::size_t p = 0; p < line.size();) {
         const auto c = static_cast<unsigned char>(line[p]);
-        const std::size_t width = (c >= 0x80 && p + 1 < line.size()) ? 2 : 1;
+        const std::size_t width = RtCharLengthAt(line, p);
         if (width == 2 && line.compare(p, 2, star) == 0) {
             lastStar = p;
         }
@@ -370,7 +370,8 @@ Text PinyinKey(std::string_view text) {
         if (i > length) {
             continue;
         }
-        if (RtCharCodeAt(text, i) < 0) {
+        if (RtIsLeadByte(static_cast<unsigned char>(text[static_cast<std::size_t>(i) - 1]))) {
+            // A double-byte character; "€" (0x80) and 0xFF are of one byte.
             const Text pinyin = RtPinyinOf(RtMidText(text, i, 2), 1);
             key += RtLeftText(pinyin, 1);
             i += 2;

@@ -389,14 +389,72 @@ struct LineShape {
     bool code = false;         // the line holds code outside comments
     size_t head = 0;           // the place of its first byte of code
     bool openBracket = false;  // its code ends inside an open "(" or "["
+    bool text = false;         // it ends inside a text over several lines: it stays as it is
+    size_t from = 0;           // where its own code begins (after the end of such a text)
 };
 
+bool IsNameByte(Byte b) {
+    return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_' ||
+           b >= 0x80;
+}
+
+// The identifier of a heredoc or nowdoc opener ("<<<ID", "<<<'ID'",
+// "<<<\"ID\"") at i, when nothing but blanks follows it on its line.
+std::string_view HeredocOpener(const Byte* s, size_t n, size_t i) {
+    if (i + 3 >= n || s[i] != '<' || s[i + 1] != '<' || s[i + 2] != '<')
+        return {};
+    size_t k = i + 3;
+    while (k < n && (s[k] == ' ' || s[k] == '\t')) ++k;
+    const Byte quote = k < n && (s[k] == '\'' || s[k] == '"') ? s[k] : 0;
+    if (quote)
+        ++k;
+    const size_t first = k;
+    if (k >= n || !IsNameByte(s[k]) || (s[k] >= '0' && s[k] <= '9'))
+        return {};
+    while (k < n && IsNameByte(s[k])) ++k;
+    const size_t last = k;
+    if (quote && (k >= n || s[k++] != quote))
+        return {};
+    while (k < n && IsBlank(s[k])) ++k;
+    if (k < n)
+        return {};
+    return std::string_view(reinterpret_cast<const char*>(s) + first, last - first);
+}
+
+// The closing quote of a PHP text from `from` on, over line ends (a
+// backslash takes the next character with it); n when there is none.
+size_t CloseText(const Byte* s, size_t n, size_t from, Byte quote) {
+    size_t k = from;
+    while (k < n && s[k] != quote) {
+        if (s[k] == '\\')
+            ++k;
+        if (k < n)
+            k += gbkchar::Length(s + k, n - k);
+    }
+    return std::min(k, n);
+}
+
+// The ASCII bytes that LineShapes looks at once a line's code has begun:
+// quotes, comment marks, brackets and "<" (of the other characters only the
+// full-width quotes and brackets count).
+struct ShapeBytes {
+    bool of[128] = {};
+    ShapeBytes() {
+        for (int b : {'"', '\'', '/', '#', '<', '(', ')', '[', ']', '{', '}'}) of[b] = true;
+    }
+};
+const ShapeBytes kShapeBytes;
+
 // Reads the lines of a text in order for the brackets that stay open at
-// their ends and for the lines that hold only comments. Quoted literals are
-// those of EndStatement and hold no brackets; a "//" (not after a scheme) or
-// a "#" (not PHP's "#[") ends a line's code, and "/*" to "*/" is passed over,
-// also across lines. A closing bracket closes the innermost open one of its
-// kind and any still open inside it.
+// their ends, for the lines that hold only comments and for PHP's texts over
+// several lines. Quoted literals are those of EndStatement and hold no
+// brackets; a "//" (not after a scheme) or a "#" (not PHP's "#[") ends a
+// line's code, and "/*" to "*/" is passed over, also across lines. An ASCII
+// quote that opens no literal on its line opens a text that goes on up to
+// the next quote of its kind (a backslash taking the next character with
+// it), as does a heredoc up to the line that begins with its identifier;
+// the lines that end inside such a text stay as they are. A closing bracket
+// closes the innermost open one of its kind and any still open inside it.
 class LineShapes {
   public:
     LineShape Read(const Byte* s, size_t n) {
@@ -410,6 +468,29 @@ class LineShapes {
                 shape.head = at;
             shape.code = true;
         };
+        if (!heredoc_.empty()) {
+            size_t k = 0;
+            while (k < n && IsBlank(s[k])) ++k;
+            const bool closes = n - k >= heredoc_.size() &&
+                                std::memcmp(s + k, heredoc_.data(), heredoc_.size()) == 0 &&
+                                (k + heredoc_.size() == n || !IsNameByte(s[k + heredoc_.size()]));
+            if (!closes) {
+                shape.text = true;
+                return shape;
+            }
+            code(k);
+            i = shape.from = k + heredoc_.size();
+            heredoc_.clear();
+        } else if (textQuote_) {
+            const size_t at = CloseText(s, n, 0, textQuote_);
+            if (at >= n) {
+                shape.text = true;
+                return shape;
+            }
+            code(0);
+            textQuote_ = 0;
+            i = shape.from = at + 1;
+        }
         while (i < n) {
             if (inComment_) {
                 while (i + 1 < n && !(s[i] == '*' && s[i + 1] == '/')) ++i;
@@ -418,6 +499,22 @@ class LineShapes {
                 i += 2;
                 inComment_ = false;
                 continue;
+            }
+            if (shape.code) {  // past the line's first code only some bytes matter
+                while (i < n) {
+                    const Byte c = s[i];
+                    if (c < 0x80) {
+                        if (kShapeBytes.of[c])
+                            break;
+                        ++i;
+                    } else if (c == 0xA1 || c == 0xA3) {  // the leads of full-width quotes and brackets
+                        break;
+                    } else {
+                        i += gbkchar::Length(s + i, n - i);
+                    }
+                }
+                if (i >= n)
+                    break;
             }
             const Byte b = s[i];
             if (IsBlank(b)) {
@@ -435,9 +532,25 @@ class LineShapes {
                 continue;
             }
             if (b == '"' || b == '\'') {
-                const size_t j = literals.Close(i);
-                i = j == LiteralEnds::kNone ? i + 1 : j + 1;
+                size_t j = literals.Close(i);
+                if (j == LiteralEnds::kNone) {
+                    j = CloseText(s, n, i + 1, b);
+                    if (j >= n) {
+                        textQuote_ = b;
+                        shape.text = true;
+                        break;
+                    }
+                }
+                i = j + 1;
                 continue;
+            }
+            if (b == '<') {
+                const std::string_view id = HeredocOpener(s, n, i);
+                if (!id.empty()) {
+                    heredoc_.assign(id);
+                    shape.text = true;
+                    break;
+                }
             }
             const Byte next = i + 1 < n ? s[i + 1] : 0;
             if ((b == '/' && next == '/' && !SchemeBefore(s, i, starts)) || (b == '#' && next != '[')) {
@@ -473,6 +586,8 @@ class LineShapes {
 
     bool inComment_ = false;
     std::vector<char> open_;
+    Byte textQuote_ = 0;  // the quote of a text that goes on in the next line
+    Text heredoc_;        // the identifier of a heredoc that goes on
 };
 
 // What decides a line's end besides its own last character: whether it
@@ -481,6 +596,8 @@ class LineShapes {
 struct LineEnd {
     bool code;
     bool goesOn;
+    bool text = false;  // the line ends inside a text over several lines: it stays
+    size_t from = 0;    // where its code begins when it begins inside such a text
 };
 
 // Whether a line whose code begins at h (n bytes on) carries on the
@@ -539,32 +656,40 @@ bool EndsInOperator(char c, char prev) {
 // sees them. The line comment starts at the first "//" that stands outside
 // quoted literals, is not the "//" after an address's scheme ("http://") and does not
 // open the line (a line that is only a comment is treated as code, which puts
-// the ";" harmlessly at its end). A "/*" and then a "*/" outside literals cut
-// what is left; marks inside literals, or with blanks between their two
-// characters, are none. The code's last character decides: "_" is removed
+// the ";" harmlessly at its end). A "/*" closed by a "*/" on the line is no
+// code; a "/*" left open and then a "*/" outside literals cut what is left;
+// marks inside literals, or with blanks between their two characters, are
+// none. The code's last character decides: "_" is removed
 // (the statement goes on), "{", "}", ";" and ">" need nothing, anything else
 // gets a ";" directly after it, unless the next line with code begins with
 // "{" (braceNext): then the line is the head of that block (an "if", "for" or
 // "else" in Allman style) and stays as it is. A line with code (end.code)
 // also stays when its statement goes on (end.goesOn: an open bracket, or the
 // next line continues it) or its last character is a comma (also "，") or a
-// binary operator (EndsInOperator).
+// binary operator (EndsInOperator). A line that ends inside a PHP text over
+// several lines (end.text) stays as it is; one that begins inside such a
+// text is read from the text's end (end.from).
 // firstCode is the place of the line's first non-blank byte (its length
 // when it has none).
 void EndStatement(std::string_view line, size_t firstCode, bool braceNext, const LineEnd& end, Text& out) {
+    if (end.text) {
+        out.append(line);
+        return;
+    }
     const Byte* s = ByteData(line);
     const size_t n = line.size();
     constexpr size_t kNone = static_cast<size_t>(-1);
     size_t comment = n;
     size_t blockOpen = kNone;
     size_t blockClose = kNone;
+    std::vector<std::pair<size_t, size_t>> inlineComments;  // "/*" to "*/" within the line
     CharStarts starts(s, n);
     LiteralEnds literals(s, n);
     FullWidthLiteralEnds fullWidth(s, n);
     // Every full-width quote begins with the byte 0xA1.
     const bool fullWidthQuotes = std::memchr(s + firstCode, 0xA1, n - firstCode) != nullptr;
     const unsigned char* classes = fullWidthQuotes ? kCharacterClasses.of : kClasses.of;
-    size_t i = firstCode;
+    size_t i = std::max(firstCode, end.from);
     while (i < n) {
         while (i < n && classes[s[i]] < 2) ++i;
         if (i >= n)
@@ -593,8 +718,18 @@ void EndStatement(std::string_view line, size_t firstCode, bool braceNext, const
             i += 2;
             continue;
         }
-        if (b == '/' && next == '*' && blockOpen == kNone)
-            blockOpen = i;
+        if (b == '/' && next == '*') {
+            // A comment closed on the line is no code; an open one cuts it.
+            const void* close = i + 3 < n ? memmem(s + i + 2, n - i - 2, "*/", 2) : nullptr;
+            if (close == nullptr) {
+                blockOpen = i;
+                break;
+            }
+            const size_t j = static_cast<size_t>(static_cast<const Byte*>(close) - s) + 2;
+            inlineComments.emplace_back(i, j);
+            i = j;
+            continue;
+        }
         if (b == '*' && next == '/' && blockClose == kNone)
             blockClose = i;
         ++i;
@@ -616,7 +751,13 @@ void EndStatement(std::string_view line, size_t firstCode, bool braceNext, const
     Byte lastByte = 0;   // the last character's first byte
     Byte lastTrail = 0;  // and its second
     char before = 0;     // the character before it, 0 when it has two bytes
+    auto skipped = inlineComments.begin();
     for (size_t k = firstCode; k < cut; ++k) {
+        if (skipped != inlineComments.end() && k == skipped->first) {
+            k = skipped->second - 1;
+            ++skipped;
+            continue;
+        }
         const Byte b = s[k];
         if (kClasses.of[b] == 0)
             continue;
@@ -652,6 +793,8 @@ void EndStatement(std::string_view line, size_t firstCode, bool braceNext, const
     }
     const size_t place = lastNonBlank + 1;
     const char c = lastDouble ? '\0' : static_cast<char>(lastByte);
+    // A PHP attribute ("#[...]") on a line of its own is no statement.
+    const bool attribute = count >= 2 && head[0] == '#' && head[1] == '[';
     // A full-width comma is the comma it becomes.
     const bool comma = lastDouble && AsciiPunctuation(lastByte, lastTrail) == ',';
     if (c == '_') {
@@ -659,7 +802,7 @@ void EndStatement(std::string_view line, size_t firstCode, bool braceNext, const
         out.append(line.substr(place));
     } else if (braceNext || c == '{' || c == '}' || c == ';' || c == '>') {
         out.append(line);
-    } else if (end.code && (end.goesOn || comma || EndsInOperator(c, before))) {
+    } else if (end.code && (end.goesOn || comma || EndsInOperator(c, before) || (c == ']' && attribute))) {
         out.append(line);
     } else {
         out.append(line.substr(0, place));
@@ -1111,7 +1254,9 @@ Text AddStatementEnds(std::string_view text) {
         const auto [a, b] = pieces[k];
         size_t c = a;
         while (c < b && IsBlank(s[c])) ++c;
-        layout[k] = {c - a, brace, {shapes[k].code, continues || shapes[k].openBracket}};
+        layout[k] = {c - a,
+                     brace,
+                     {shapes[k].code, continues || shapes[k].openBracket, shapes[k].text, shapes[k].from}};
         if (shapes[k].code) {
             const size_t head = a + shapes[k].head;
             brace = s[head] == '{';

@@ -104,6 +104,44 @@ TEST_F(TypedProgramTest, AChineseProgramInAllmanStyleRuns) {
     EXPECT_EQ(run.output, "他说“你好”，\"再见\"世界") << php_;
 }
 
+// Statements typed over several lines (an array, a declaration, a condition,
+// a chained expression), comment lines between a head and its brace, nested
+// Chinese quotes and a "€" at the end of a comment line.
+TEST_F(TypedProgramTest, StatementsOverSeveralLinesRun) {
+    const QStringList lines = {
+        "<?php",
+        "$表 = [",
+        "    '甲' => 1,",
+        "    '乙' => 2",
+        "]",
+        "函数 合计($a,",
+        "    $b)",
+        "// 两个数相加",
+        "{",
+        "    返回 $a +",
+        "        $b",
+        "}",
+        "如果 (合计($表['甲'], $表['乙']) == 3 &&",
+        "    取文本长度(\"ab\") == 2)",
+        "// 条件成立",
+        "{",
+        "    输出 “他说：‘好’。”，",
+        "        \"\\n\"",
+        "}",
+        "$s = 到大写(\"x\")",
+        "    . \"y\"",
+        "$t = $s ?? \"z\"",
+        "输出 $t // 价格 €",
+        "输出 \"!\"",
+        "?>",
+    };
+    for (int i = 0; i < lines.size(); ++i) TypeLine(lines[i], i + 1 < lines.size());
+    const PhpRun run = TranslateAndRun();
+    ASSERT_EQ(run.lintStatus, 0) << run.lint << php_;
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "他说：‘好’。\nXy!") << php_;
+}
+
 // Text that enters the editor from a file gets CR LF line ends first.
 TEST_F(TypedProgramTest, AFileWithLfLineEndsRunsOnceItsLineEndsAreCrLf) {
     const Text file = GBK("<?php\n$a = 2\n$b = $a * 3\n输出 $b\n?>\n");

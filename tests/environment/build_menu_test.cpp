@@ -395,4 +395,65 @@ TEST_F(ZavideEditorTest, ATypedProgramCompiledWithF7RunsAndItsPhpOpensBack) {
     EXPECT_EQ(compile("again.php"), "ABC中");
 }
 
+// Statements typed over several lines into the main editor (an array, a
+// declaration, a condition with a comment line before its brace, a chained
+// expression, nested Chinese quotes, a "€" at the end of a comment), compiled
+// with F7 in both output encodings: php runs them to the same output.
+TEST_F(ZavideEditorTest, StatementsTypedOverSeveralLinesCompileWithF7AndRun) {
+    if (!php_runner::HavePhp())
+        GTEST_SKIP() << "php is not installed (Debian package php-cli)";
+    MainWindow* w = StartEditor();
+    ASSERT_NE(w, nullptr);
+    const QStringList lines = {
+        "<?php",
+        "$表 = [",
+        "'甲' => 1,",
+        "'乙' => 2",
+        "]",
+        "函数 合计($a,",
+        "$b)",
+        "// 两个数相加",
+        "{",
+        "返回 $a +",
+        "$b",
+        "}",
+        "如果 (合计($表['甲'], $表['乙']) == 3 &&",
+        "取文本长度(\"ab\") == 2)",
+        "// 条件成立",
+        "{",
+        "输出 “他说：‘好’。”，",
+        "\"|\"",
+        "}",
+        "$s = 到大写(\"x\")",
+        ". \"y\"",
+        "输出 $s // 价格 €",
+        "输出 \"!\"",
+        "?>",
+    };
+    for (int i = 0; i < lines.size(); ++i) {
+        Type(lines[i]);
+        if (i + 1 < lines.size())
+            Press(Editor(), Qt::Key_Return);
+    }
+    const std::string out = ProgramFolder() + "/out/";
+    QDir().mkpath(QString::fromStdString(out));
+    auto compile = [&](QAction* encoding, const std::string& name) {
+        encoding->trigger();
+        RtTestAnswerFileDialog(true, out + name);
+        QTest::keyClick(Editor(), Qt::Key_F7);
+        Settle();
+        EXPECT_EQ(OutputLines(w).back(), GBK("编译文件成功...文件：.") + out + name + "\r\n");
+        int status = 0;
+        const std::string printed =
+            php_runner::RunCommand("php " + php_runner::Quoted(out + name) + " 2>&1", status);
+        EXPECT_EQ(status, 0) << printed;
+        return printed;
+    };
+    const std::string typed = Utf8Text().toStdString();
+    EXPECT_EQ(compile(w->ui.actionOutputUtf8, "lines_utf8.php"), "他说：‘好’。|Xy!")
+        << typed << "\n"
+        << php_runner::ReadAll(out + "lines_utf8.php");
+    EXPECT_EQ(RtGbkToUtf8Text(compile(w->ui.actionOutputGbk, "lines_gbk.php")), "他说：‘好’。|Xy!");
+}
+
 }  // namespace

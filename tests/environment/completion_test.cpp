@@ -21,9 +21,15 @@ TEST(PinyinKey, ChineseCharactersGiveTheirInitialsAndAsciiIsLowered) {
         const char* utf8;
         const char* key;
     } cases[] = {
-        {"如果", "rg"},      {"Echo", "echo"}, {"如果X1", "rgx1"}, {"", ""},
+        {"如果", "rg"},
+        {"Echo", "echo"},
+        {"如果X1", "rgx1"},
+        {"", ""},
         {"①a", "a"},  // no pronunciation: the character goes
         {"日期_到", "rq_d"},
+        {"€A价",
+         "\x80"
+         "aj"},  // "€" is a character of one byte: it takes no letter with it
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PinyinKey(Utf8ToGbk(std::string_view(c.utf8))), c.key) << c.utf8;
@@ -125,7 +131,8 @@ TEST(FindCompletions, KeysAtWordStartsInIndexOrder) {
     EXPECT_EQ(Utf8WidthOfGbk(GBK("如果") + "a"), 7);
     EXPECT_EQ(Utf8WidthOfGbk("\x81"), 1);
     // 0x80 ("€") and 0xFF are characters of one byte, three in UTF-8; a "€" takes no byte after it.
-    for (const Text& text : {Text("\x80"), Text("\xFF"), "\x80" + GBK("价格"), GBK("价") + "\x80\xFF" + "a\x80"}) {
+    for (const Text& text :
+         {Text("\x80"), Text("\xFF"), "\x80" + GBK("价格"), GBK("价") + "\x80\xFF" + "a\x80"}) {
         EXPECT_EQ(Utf8WidthOfGbk(text), static_cast<int>(RtGbkToUtf8Text(text).size()))
             << testing::PrintToString(text);
     }

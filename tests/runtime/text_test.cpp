@@ -74,7 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
                     FindCase{"FFTakesNoTrail", "\xFF\xFF\xB0\xA1", "\xB0\xA1", 1, false, 3},
                     FindCase{"EuroBeforeCharacter", "\x80\xB0\xA1", "\xA1", 1, false, -1},
                     FindCase{"EuroAtEndIsWhole", "a\x80", "\x80", 1, false, 2},
-                    FindCase{"IgnoreCaseAfterEuro", "\x80" "A", "a", 1, true, 2}),
+                    FindCase{"IgnoreCaseAfterEuro",
+                             "\x80"
+                             "A",
+                             "a", 1, true, 2}),
     [](const testing::TestParamInfo<FindCase>& info) { return std::string(info.param.name); });
 
 struct ReverseCase {
@@ -108,7 +111,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, FindTextReverseTest,
                                          ReverseCase{"EmptyText", "", "a", 0, -1},
                                          ReverseCase{"NotFromTrailByte", kTwoChars, "\xA1\xB0", 0, -1},
                                          ReverseCase{"Overlapping", "aaa", "aa", 0, 2},
-                                         ReverseCase{"AfterEuro", "\x80" "a\x80" "a", "a", 0, 4}),
+                                         ReverseCase{"AfterEuro",
+                                                     "\x80"
+                                                     "a\x80"
+                                                     "a",
+                                                     "a", 0, 4}),
                          [](const testing::TestParamInfo<ReverseCase>& info) {
                              return std::string(info.param.name);
                          });
@@ -186,17 +193,17 @@ TEST_P(SplitTextTest, Splits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SplitTextTest,
-    testing::Values(SplitCase{"EmptyPieceKeptLastDropped", "a,,b,", ",", -1, {"a", "", "b"}},
-                    SplitCase{"MaxParts", "a,b,c", ",", 2, {"a", "b"}},
-                    SplitCase{"MaxPartsZero", "a,b", ",", 0, {}}, SplitCase{"EmptyText", "", ",", -1, {}},
-                    SplitCase{"EmptyDelimiter", "a,b", "", -1, {"a,b"}},
-                    SplitCase{"NoDelimiter", "abc", ",", -1, {"abc"}},
-                    SplitCase{"LeadingDelimiter", ",a", ",", -1, {"", "a"}},
-                    SplitCase{"LongDelimiter", "a\r\nb\r\n\r\nc", "\r\n", -1, {"a", "b", "", "c"}},
-                    SplitCase{"NotAtTrailByte", "\x81@a@b", "@", -1, {"\x81@a", "b"}},
-                    SplitCase{"LeadByteAtEnd", "a,\xB0", ",", -1, {"a", "\xB0"}},
-                    SplitCase{"LineEndAfterEuro", "$a = 1 // \x80\r\n$b = 2", "\r\n", -1, {"$a = 1 // \x80", "$b = 2"}},
-                    SplitCase{"LineEndAfterFF", "a\xFF\r\nb", "\r\n", -1, {"a\xFF", "b"}}),
+    testing::Values(
+        SplitCase{"EmptyPieceKeptLastDropped", "a,,b,", ",", -1, {"a", "", "b"}},
+        SplitCase{"MaxParts", "a,b,c", ",", 2, {"a", "b"}}, SplitCase{"MaxPartsZero", "a,b", ",", 0, {}},
+        SplitCase{"EmptyText", "", ",", -1, {}}, SplitCase{"EmptyDelimiter", "a,b", "", -1, {"a,b"}},
+        SplitCase{"NoDelimiter", "abc", ",", -1, {"abc"}},
+        SplitCase{"LeadingDelimiter", ",a", ",", -1, {"", "a"}},
+        SplitCase{"LongDelimiter", "a\r\nb\r\n\r\nc", "\r\n", -1, {"a", "b", "", "c"}},
+        SplitCase{"NotAtTrailByte", "\x81@a@b", "@", -1, {"\x81@a", "b"}},
+        SplitCase{"LeadByteAtEnd", "a,\xB0", ",", -1, {"a", "\xB0"}},
+        SplitCase{"LineEndAfterEuro", "$a = 1 // \x80\r\n$b = 2", "\r\n", -1, {"$a = 1 // \x80", "$b = 2"}},
+        SplitCase{"LineEndAfterFF", "a\xFF\r\nb", "\r\n", -1, {"a\xFF", "b"}}),
     [](const testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
 
 // The literal character walk of the searching rules, as an oracle for the
@@ -302,7 +309,8 @@ TEST(TextScanTest, AgreesWithCharacterWalkOnRandomMixedText) {
     auto randomText = [&](size_t maxLength) {
         Text t(random() % (maxLength + 1), 'a');
         for (char& c : t) {
-            c = random() % 4 == 0 ? static_cast<char>(1 + random() % 255) : alphabet[random() % sizeof alphabet];
+            c = random() % 4 == 0 ? static_cast<char>(1 + random() % 255)
+                                  : alphabet[random() % sizeof alphabet];
         }
         return t;
     };
@@ -365,7 +373,12 @@ TEST(CompareTextTest, ByteOrderAndCase) {
                             "a",
                             false),
               0);
-    EXPECT_EQ(RtCompareText("\x80" "A", "\x80" "a", false), 0);  // "€" takes no trail byte
+    EXPECT_EQ(RtCompareText("\x80"
+                            "A",
+                            "\x80"
+                            "a",
+                            false),
+              0);  // "€" takes no trail byte
 }
 
 struct BlankCase {
@@ -414,7 +427,12 @@ TEST(ToLowerTest, AsciiLettersOfSingleByteCharactersOnly) {
               "\x81"
               "Ab");
     EXPECT_EQ(RtToLower(GBK("中A")), GBK("中a"));
-    EXPECT_EQ(RtToLower("\x80" "A\xFF" "B"), "\x80" "a\xFF" "b");
+    EXPECT_EQ(RtToLower("\x80"
+                        "A\xFF"
+                        "B"),
+              "\x80"
+              "a\xFF"
+              "b");
 }
 
 TEST(ToTextTest, Numbers) {

@@ -142,6 +142,16 @@ const std::vector<std::string> kPieces = {
     "“a‘b’c”",
     "‘a“b”c’",
     "\\’",
+    "/* (’ */",
+    "f(/* x */ 1",
+    "/**/",
+    "#[A]",
+    "<<<EOT\r\n",
+    "<<< 'A'\r\n",
+    "\r\nEOT",
+    "\r\n  A;",
+    "\"\r\n",
+    "'\r\n",
 };
 
 class Generator {

@@ -23,6 +23,7 @@
 #include "TextUtil.h"
 #include "Translator.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -182,71 +183,81 @@ inline Text ReplaceNames(const Text& t, KeywordSearch mode) {
 
 // One line with its statement end; braceNext: the next line with code
 // begins with "{"; code: the line holds code outside comments; goesOn: its
-// statement goes on in the next line.
-inline Text EndStatement(const Text& line, bool braceNext, bool code = true, bool goesOn = false) {
-    const auto literals = MatchRanges(TextLiteralPattern(), line);
-    auto inLiteral = [&](size_t p) {
-        for (const auto& [b, e] : literals) {
-            if (p >= b && p < e)
-                return true;
-        }
-        return false;
-    };
-    // Character starts, to read the characters before a position.
-    std::vector<size_t> starts;
-    for (size_t p = 0; p < line.size(); p += EngineCharLength(line, p)) starts.push_back(p);
-    auto charBefore = [&](size_t p, int back) -> int {  // single-byte character or -1
-        size_t k = 0;
-        while (k < starts.size() && starts[k] < p) ++k;
-        if (k < static_cast<size_t>(back))
-            return -1;
-        const size_t at = starts[k - back];
-        const size_t next = k - back + 1 < starts.size() ? starts[k - back + 1] : line.size();
-        return next - at == 1 ? static_cast<unsigned char>(line[at]) : -1;
-    };
+// statement goes on in the next line; text: it ends inside a PHP text over
+// several lines; from: where its code begins after such a text.
+inline Text EndStatement(const Text& line, bool braceNext, bool code = true, bool goesOn = false,
+                         bool text = false, size_t from = 0) {
+    if (text)
+        return line;
     auto schemeChar = [](int c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
                c == '-' || c == '.';
     };
-
-    size_t comment = line.size();
-    std::vector<size_t> skipped;
-    for (const auto& [b, e] : MatchRanges("//", line)) {
-        if (inLiteral(b))
-            continue;
-        bool onlyBlanks = true;
-        for (size_t k = 0; k < b; ++k) onlyBlanks = onlyBlanks && IsBlankByte(line[k]);
-        if (onlyBlanks || (charBefore(b, 1) == ':' && schemeChar(charBefore(b, 2)))) {
-            skipped.push_back(b);
-            continue;
-        }
-        comment = b;
-        break;
-    }
-    auto firstOutside = [&](const char* pattern, size_t limit) {
-        for (const auto& [b, e] : MatchRanges(pattern, line)) {
-            if (inLiteral(b))
-                continue;
-            bool inSkipped = false;
-            for (size_t k : skipped) inSkipped = inSkipped || b == k + 1;
-            if (inSkipped)
-                continue;
-            return b + 2 <= limit ? b : line.size() + 1;
-        }
-        return line.size() + 1;
+    size_t firstCode = 0;
+    while (firstCode < line.size() && IsBlankByte(line[firstCode])) ++firstCode;
+    // Walk the line character by character: a literal is passed whole, a
+    // "//" (not opening the line, not after a scheme) starts the comment, a
+    // "/*" closed on the line is skipped, one left open cuts the line, and
+    // the first "*/" met cuts it too.
+    std::vector<size_t> starts;              // character starts walked so far
+    auto single = [&](size_t back) -> int {  // the character `back` before the current one, -1 if double
+        if (starts.size() <= back)
+            return -1;
+        const size_t at = starts[starts.size() - 1 - back];
+        return EngineCharLength(line, at) == 1 ? static_cast<unsigned char>(line[at]) : -1;
     };
-    size_t cut = comment;
-    const size_t open = firstOutside("/\\*", cut);
-    if (open <= line.size() && open < comment)
-        cut = open;
-    const size_t close = firstOutside("\\*/", cut);
-    if (close <= line.size())
+    std::vector<std::pair<size_t, size_t>> inlineComments;
+    size_t cut = line.size();
+    size_t close = Text::npos;
+    for (size_t p = 0; p < line.size();) {
+        starts.push_back(p);
+        if (p < from || p < firstCode) {
+            p += EngineCharLength(line, p);
+            continue;
+        }
+        const auto literal = MatchRanges(TextLiteralPattern(), std::string_view(line).substr(p));
+        if (!literal.empty() && literal[0].first == 0) {
+            p += literal[0].second;
+            continue;
+        }
+        const char c = line[p];
+        const char next = p + 1 < line.size() ? line[p + 1] : 0;
+        if (c == '/' && next == '/') {
+            if (p > firstCode && !(single(1) == ':' && schemeChar(single(2)))) {
+                cut = p;
+                break;
+            }
+            p += 2;
+            continue;
+        }
+        if (c == '/' && next == '*') {
+            const size_t end = line.find("*/", p + 2);
+            if (end == Text::npos) {
+                cut = p;
+                break;
+            }
+            inlineComments.emplace_back(p, end + 2);
+            p = end + 2;
+            continue;
+        }
+        if (c == '*' && next == '/' && close == Text::npos)
+            close = p;
+        p += EngineCharLength(line, p);
+    }
+    if (close != Text::npos && close + 2 <= cut)
         cut = close;
 
+    // CODE: the non-blank bytes before the cut outside the inline comments,
+    // with the place in the line after each.
     Text nonBlank;
+    std::vector<size_t> places;
     for (size_t k = 0; k < cut; ++k) {
-        if (!IsBlankByte(line[k]))
+        bool inComment = false;
+        for (const auto& [b, e] : inlineComments) inComment = inComment || (k >= b && k < e);
+        if (!inComment && !IsBlankByte(line[k])) {
             nonBlank += line[k];
+            places.push_back(k + 1);
+        }
     }
     if (nonBlank.empty() || RtToLower(nonBlank) == "<?php" || nonBlank == "?>")
         return line;
@@ -262,11 +273,7 @@ inline Text EndStatement(const Text& line, bool braceNext, bool code = true, boo
     }
     const Text lastChar = nonBlank.substr(last);
     const Text beforeChar = before == Text::npos ? Text() : nonBlank.substr(before, last - before);
-    size_t place = 0;
-    for (size_t counted = 0; counted < nonBlank.size(); ++place) {
-        if (!IsBlankByte(line[place]))
-            ++counted;
-    }
+    const size_t place = places.back();
     if (lastChar == "_")
         return line.substr(0, place - 1) + line.substr(place);
     if (braceNext || lastChar == "{" || lastChar == "}" || lastChar == ";" || lastChar == ">")
@@ -275,7 +282,8 @@ inline Text EndStatement(const Text& line, bool braceNext, bool code = true, boo
     // "--" end one).
     const bool operatorEnd = Text(",&|^.*/%=?").find(lastChar) != Text::npos && lastChar.size() == 1;
     const bool sign = (lastChar == "+" || lastChar == "-") && beforeChar != lastChar;
-    if (code && (goesOn || operatorEnd || sign || lastChar == GBK("，")))
+    const bool attribute = nonBlank.compare(0, 2, "#[") == 0 && lastChar == "]";
+    if (code && (goesOn || operatorEnd || sign || attribute || lastChar == GBK("，")))
         return line;
     return line.substr(0, place) + ";" + line.substr(place);
 }
@@ -285,16 +293,64 @@ inline Text EndStatement(const Text& line, bool braceNext, bool code = true, boo
 // bracket still open after it. Literals hold no brackets, "//" (not after a
 // scheme) and "#" (not "#[") end a line's code, "/*" to "*/" is skipped, also
 // across lines; "（" and "）" count as the brackets they become; a closing
-// bracket closes the innermost open one of its kind and those inside it.
+// bracket closes the innermost open one of its kind and those inside it. An
+// ASCII quote that opens no literal on its line opens a PHP text up to the
+// next such quote (a backslash taking the next character with it), over line
+// ends; a heredoc ("<<<ID", "<<<'ID'", "<<<\"ID\"" with nothing after it)
+// goes on up to the line that begins with ID not followed by a name's
+// character. A line that ends inside such a text stays as it is (text); one
+// that begins inside it has its code from the text's end (from).
 struct LineShape {
     bool code = false;
     size_t head = 0;
     bool open = false;
+    bool text = false;
+    size_t from = 0;
 };
+
+inline bool NameByte(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return std::isalnum(b) || b == '_' || b >= 0x80;
+}
+
+// The closing quote of a PHP text from `from` on; npos when none.
+inline size_t TextClose(const Text& line, size_t from, char quote) {
+    for (size_t k = from; k < line.size();) {
+        if (line[k] == quote)
+            return k;
+        if (line[k] == '\\') {
+            k += 1;
+            if (k >= line.size())
+                break;
+        }
+        k += EngineCharLength(line, k);
+    }
+    return Text::npos;
+}
+
+// The identifier of a heredoc opener at p; "" when there is none.
+inline Text HeredocAt(const Text& line, size_t p) {
+    if (line.compare(p, 3, "<<<") != 0)
+        return {};
+    Text rest = line.substr(p + 3);
+    while (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t')) rest.erase(0, 1);
+    while (!rest.empty() && IsBlankByte(rest.back())) rest.pop_back();
+    if (rest.size() >= 2 && (rest[0] == '\'' || rest[0] == '"') && rest.back() == rest[0])
+        rest = rest.substr(1, rest.size() - 2);
+    if (rest.empty() || std::isdigit(static_cast<unsigned char>(rest[0])))
+        return {};
+    for (char c : rest) {
+        if (!NameByte(c))
+            return {};
+    }
+    return rest;
+}
 
 inline std::vector<LineShape> LineShapes(const TextArray& lines) {
     std::vector<LineShape> shapes;
     bool inComment = false;
+    char textQuote = 0;
+    Text heredoc;
     std::vector<char> open;
     auto bracket = [&](char b) {
         const Text openers = "([{";
@@ -322,7 +378,7 @@ inline std::vector<LineShape> LineShapes(const TextArray& lines) {
                 shape.head = p;
             shape.code = true;
         };
-        std::vector<size_t> starts;  // character starts walked so far
+        std::vector<size_t> starts;               // character starts walked so far
         auto single = [&](size_t back) -> char {  // the character `back` before the current one
             if (starts.size() <= back)
                 return 0;
@@ -330,6 +386,34 @@ inline std::vector<LineShape> LineShapes(const TextArray& lines) {
             return EngineCharLength(line, at) == 1 ? line[at] : 0;
         };
         size_t p = 0;
+        if (!heredoc.empty()) {
+            size_t k = 0;
+            while (k < line.size() && IsBlankByte(line[k])) ++k;
+            const size_t end = k + heredoc.size();
+            if (line.compare(k, heredoc.size(), heredoc) != 0 || (end < line.size() && NameByte(line[end]))) {
+                shape.text = true;
+                shapes.push_back(shape);
+                continue;
+            }
+            code(k);
+            shape.from = end;
+            heredoc.clear();
+        } else if (textQuote) {
+            const size_t close = TextClose(line, 0, textQuote);
+            if (close == Text::npos) {
+                shape.text = true;
+                shapes.push_back(shape);
+                continue;
+            }
+            code(0);
+            shape.from = close + 1;
+            textQuote = 0;
+        }
+        while (p < shape.from) {
+            starts.push_back(p);
+            p += EngineCharLength(line, p);
+        }
+        p = shape.from;
         while (p < line.size()) {
             if (inComment) {
                 const size_t e = line.find("*/", p);
@@ -352,9 +436,27 @@ inline std::vector<LineShape> LineShapes(const TextArray& lines) {
                 p += literal[0].second;
                 continue;
             }
+            if (c == '"' || c == '\'') {
+                code(p);
+                const size_t close = TextClose(line, p + 1, c);
+                if (close == Text::npos) {
+                    textQuote = c;
+                    shape.text = true;
+                    break;
+                }
+                p = close + 1;
+                continue;
+            }
+            if (c == '<' && !HeredocAt(line, p).empty()) {
+                code(p);
+                heredoc = HeredocAt(line, p);
+                shape.text = true;
+                break;
+            }
             const char next = p + 1 < line.size() ? line[p + 1] : 0;
             const bool scheme = single(1) == ':' && schemeChar(single(2));
-            if ((c == '/' && next == '/' && !scheme) || (c == '#' && next != '[') || (c == '/' && next == '*')) {
+            if ((c == '/' && next == '/' && !scheme) || (c == '#' && next != '[') ||
+                (c == '/' && next == '*')) {
                 if (c == '/' && next == '*') {
                     inComment = true;
                     p += 2;
@@ -410,7 +512,8 @@ inline Text AddStatementEnds(const Text& t) {
                 next = std::string_view(original[k]).substr(shapes[k].head);
         }
         const bool goesOn = shapes[j].open || ContinuesStatement(next);
-        lines[j] = EndStatement(lines[j], next.substr(0, 1) == "{", shapes[j].code, goesOn);
+        lines[j] = EndStatement(lines[j], next.substr(0, 1) == "{", shapes[j].code, goesOn, shapes[j].text,
+                                shapes[j].from);
     }
     if (!any)
         return t;
@@ -489,7 +592,8 @@ inline Text ExpandSdkReferences(Text t, OutputEncoding encoding, TextArray& fold
 // quotes; in the texts of full-width quotes the quotes of the other kind stay.
 inline Text NormalisePunctuation(const Text& t) {
     auto marks = [](std::string_view piece) {
-        return ReplaceMany(piece, -1, 0, false, GBK("，"), ",", GBK("（"), "(", GBK("）"), ")", GBK("；"), ";");
+        return ReplaceMany(piece, -1, 0, false, GBK("，"), ",", GBK("（"), "(", GBK("）"), ")", GBK("；"),
+                           ";");
     };
     auto doubles = [](std::string_view piece) {
         return ReplaceMany(piece, -1, 0, false, GBK("“"), "\"", GBK("”"), "\"");

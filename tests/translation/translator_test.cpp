@@ -109,11 +109,11 @@ TEST_F(TranslatorTest, QuotedNamesAndLiteralsStay) {
         {"'输出'", "'输出';"},
         {"\"a 输出 b\"", "\"a 输出 b\";"},
         {"输出 \"输出\"", "echo \"输出\";"},
-        {"\"输出'", "\"echo';"},        // unequal quotes
+        {"\"输出'", "\"echo'"},         // unequal quotes
         {"'a'输出'b'", "'a'输出'b';"},  // between a literal's close and the next's open
         {"\"x\" 输出 \"y\"", "\"x\" echo \"y\";"},
         {"\"<a href='\" . 输出 . \"'>\"", "\"<a href='\" . echo . \"'>\";"},
-        {"\"输出", "\"echo;"},              // no closing quote: no literal
+        {"\"输出", "\"echo"},               // no closing quote: no literal
         {"\"\"输出\"\"", "\"\"输出\"\";"},  // empty literals keep their quotes beside the name
     });
 }
@@ -226,7 +226,8 @@ TEST_F(TranslatorTest, BraceOnTheNextLine) {
         {"f() _\r\n{", "f() \r\n{"},  // "_" still goes
         // Lines of comments only are skipped like blank ones.
         {"如果 ($x)\r\n// 注释\r\n{", "if ($x)\r\n// 注释\r\n{"},
-        {"如果 ($a)\r\n  // 一\r\n\r\n/* 二 */\r\n# 三\r\n{\r\n}", "if ($a)\r\n  // 一\r\n\r\n/* 二 */\r\n# 三\r\n{\r\n}"},
+        {"如果 ($a)\r\n  // 一\r\n\r\n/* 二 */\r\n# 三\r\n{\r\n}",
+         "if ($a)\r\n  // 一\r\n\r\n/* 二 */\r\n# 三\r\n{\r\n}"},
         {"否则\r\n/* 说明\r\n   还是说明 */\r\n{", "else\r\n/* 说明\r\n   还是说明 */\r\n{"},
         {"a\r\n/* x */ {", "a\r\n/* x */ {"},  // the line's code begins with "{"
         {"a\r\n// x\r\nb {", "a;\r\n// x;\r\nb {"},
@@ -253,12 +254,19 @@ TEST_F(TranslatorTest, StatementOverSeveralLines) {
         // Conditions and expressions continued on the next line.
         {"如果 ($a &&\r\n    $b)\r\n{\r\n}", "if ($a &&\r\n    $b)\r\n{\r\n}"},
         {"如果 ($a\r\n    || $b) {\r\n}", "if ($a\r\n    || $b) {\r\n}"},
+        {"$ok = $a\r\n    && $b", "$ok = $a\r\n    && $b;"},
+        {"$ok = $a ||\r\n    $b", "$ok = $a ||\r\n    $b;"},
+        {"$a = $b->\r\n    c()\r\n$d = ['k' =>\r\n    1]",
+         "$a = $b->\r\n    c();\r\n$d = ['k' =>\r\n    1];"},
+        {"$n = $a & \r\n$b | \r\n$c ^\r\n$d", "$n = $a & \r\n$b | \r\n$c ^\r\n$d;"},
+        {"函数 f()\r\n    : string\r\n{\r\n}", "function f()\r\n    : string\r\n{\r\n}"},
         {"$s = \"a \" .\r\n    \"b\"", "$s = \"a \" .\r\n    \"b\";"},
         {"$s = \"a \"\r\n    . \"b\"", "$s = \"a \"\r\n    . \"b\";"},
         {"$q = $db\r\n    ->select()\r\n    ?->where(1)", "$q = $db\r\n    ->select()\r\n    ?->where(1);"},
         {"$x = $a\r\n    ? 1\r\n    : 2", "$x = $a\r\n    ? 1\r\n    : 2;"},
         {"$x = $a ??\r\n    2", "$x = $a ??\r\n    2;"},
-        {"$n = $a +\r\n$b -\r\n$c *\r\n$d /\r\n$e %\r\n$f", "$n = $a +\r\n$b -\r\n$c *\r\n$d /\r\n$e %\r\n$f;"},
+        {"$n = $a +\r\n$b -\r\n$c *\r\n$d /\r\n$e %\r\n$f",
+         "$n = $a +\r\n$b -\r\n$c *\r\n$d /\r\n$e %\r\n$f;"},
         {"$n =\r\n    1", "$n =\r\n    1;"},
         {"$n .=\r\n    'x'", "$n .=\r\n    'x';"},
         // Comment lines between the parts are skipped.
@@ -267,7 +275,8 @@ TEST_F(TranslatorTest, StatementOverSeveralLines) {
         {"$i++\r\n$j--\r\n$k = 1", "$i++;\r\n$j--;\r\n$k = 1;"},
         {"输出 1\r\n?>", "echo 1;\r\n?>"},  // "?>" is no ternary part
         {"f(function ($x) {\r\n    返回 $x\r\n}, $y)", "f(function ($x) {\r\n    return $x;\r\n}, $y);"},
-        {"$a = [\r\n    f(function () {\r\n        输出 1\r\n    }),\r\n]", "$a = [\r\n    f(function () {\r\n        echo 1;\r\n    }),\r\n];"},
+        {"$a = [\r\n    f(function () {\r\n        输出 1\r\n    }),\r\n]",
+         "$a = [\r\n    f(function () {\r\n        echo 1;\r\n    }),\r\n];"},
         // Brackets inside literals and comments count for nothing.
         {"$s = \"(\"\r\n$t = '['\r\n$u = “（” // (\r\n# [\r\n/* (\r\n( */\r\n$v = 1",
          "$s = \"(\";\r\n$t = '[';\r\n$u = \"(\"; // (\r\n# [;\r\n/* (\r\n(; */\r\n$v = 1;"},
@@ -277,6 +286,29 @@ TEST_F(TranslatorTest, StatementOverSeveralLines) {
         // The "_" continuation still works, also inside brackets.
         {"f(1, _\r\n2)", "f(1, \r\n2);"},
         {"$a = 1 _\r\n+ 2", "$a = 1 \r\n+ 2;"},
+    });
+}
+
+// A quote that opens no literal on its line opens a PHP text that goes on in
+// the next lines up to its closing quote, and a heredoc goes on up to its
+// identifier: the lines that end inside them stay as they are (no ";" lands
+// in the text), and an unclosed quote gets no ";" either.
+TEST_F(TranslatorTest, TextsOverSeveralLines) {
+    ExpectAll({
+        {"$sql = \"SELECT a\r\n  FROM t // 不是注释\r\n  WHERE b = 1\"\r\n输出 $sql",
+         "$sql = \"SELECT a\r\n  FROM t // 不是注释\r\n  WHERE b = 1\";\r\necho $sql;"},
+        {"$s = 'it\\'s\r\n(still) _\r\n' . 'x'\r\n$t = 1",
+         "$s = 'it\\'s\r\n(still) _\r\n' . 'x';\r\n$t = 1;"},
+        {"$s = \"a\\\"\r\nb\"\r\n$t = 1",
+         "$s = \"a\\\"\r\nb\";\r\n$t = 1;"},  // an escaped quote ends nothing
+        {"$h = <<<EOT\r\n  第一行\r\n  (第二行\r\n  EOT;\r\n$t = 1",
+         "$h = <<<EOT\r\n  第一行\r\n  (第二行\r\n  EOT;\r\n$t = 1;"},
+        {"$h = <<< 'EOT'\r\nEOTX\r\nEOT . 'y'\r\n$t = 1", "$h = <<< 'EOT'\r\nEOTX\r\nEOT . 'y';\r\n$t = 1;"},
+        {"f(<<<\"EOT\"\r\nx\r\nEOT, 2)\r\n$t = 1", "f(<<<\"EOT\"\r\nx\r\nEOT, 2);\r\n$t = 1;"},
+        {"$a = 1 << 2\r\n$b = $a <<< 2", "$a = 1 << 2;\r\n$b = $a <<< 2;"},  // no heredoc
+        // Comments and literals of one line hold no such quote.
+        {"// it's\r\n/* don't\r\n  don't */\r\n$a = \"it's\"\r\n$b = 1",
+         "// it's;\r\n/* don't\r\n  don't; */\r\n$a = \"it's\";\r\n$b = 1;"},
     });
 }
 
@@ -292,9 +324,9 @@ TEST_F(TranslatorTest, BackslashEscapesInLiterals) {
         {"$u = \"C:\\\\\" // c", "$u = \"C:\\\\\"; // c"},  // an escaped backslash
         {"$v = '\\\\' . 输出", "$v = '\\\\' . echo;"},
         {"$w = '\\\"' . 输出 . \"'\"", "$w = '\\\"' . echo . \"'\";"},  // \" in single quotes
-        {"$y = \"a\\\" . 输出", "$y = \"a\\\" . echo;"},                // no closing quote
-        {"$z = \"a\\\r\n输出\"", "$z = \"a\\;\r\necho\";"},  // a backslash does not take the line end
-        {"输出 \\\"输出\"", "echo \\\"输出\";"},             // outside literals a backslash is plain
+        {"$y = \"a\\\" . 输出", "$y = \"a\\\" . echo"},                 // no closing quote
+        {"$z = \"a\\\r\n输出\"", "$z = \"a\\\r\necho\";"},  // a backslash does not take the line end
+        {"输出 \\\"输出\"", "echo \\\"输出\";"},            // outside literals a backslash is plain
         // A double-byte character whose trail byte is 0x5C is no backslash.
         {"$a = \"乗\" . 输出 . \"x\"", "$a = \"乗\" . echo . \"x\";"},  // 乗 is 0x81 0x5C
     });
@@ -312,14 +344,14 @@ TEST_F(TranslatorTest, PunctuationInsideLiteralsStays) {
         {"$s = “你好，世界”", "$s = \"你好,世界\";"},  // full-width quotes open no literal
         {"$s = \"a\\\"，\"", "$s = \"a\\\"，\";"},
         {"$s = \"未闭合，", "$s = \"未闭合,"},  // no ";" after a comma
-        {"$s = \"未闭合，x", "$s = \"未闭合,x;"},
+        {"$s = \"未闭合，x", "$s = \"未闭合,x"},
         // A full-width quote opens a text as the double quote it becomes:
         // single quotes inside it open no literal.
         {"输出 “it's”，“don't”", "echo \"it's\",\"don't\";"},
         {"$s = ‘Tom's（书）’ . 'x，'", "$s = \"Tom's(书)\" . 'x，';"},
         {"$s = “a\\”'b，'”", "$s = \"a\\\"'b,'\";"},
         {"$s = “a\"'，'", "$s = \"a\"'，';"},
-        {"$s = “it's", "$s = \"it's;"},
+        {"$s = “it's", "$s = \"it's"},
     });
 }
 
@@ -422,10 +454,10 @@ TEST_F(TranslatorTest, NestedChineseQuotes) {
         {"输出 “他说：‘今天天气好’。”，“\\n”", "echo \"他说：‘今天天气好’。\",\"\\n\";"},
         {"输出 ‘他说：“好”，走’", "echo \"他说：“好”,走\";"},
         {"$s = “‘// 不是注释’” // 注释", "$s = \"‘// 不是注释’\"; // 注释"},
-        {"$s = “a‘b” . ‘c“d’", "$s = \"a‘b\" . \"c“d\";"},       // an unclosed inner quote stays too
-        {"$s = “a\\”b”", "$s = \"a\\\"b\";"},                   // an escaped own quote is still a quote
-        {"$s = “a‘b\" . 1", "$s = \"a‘b\" . 1;"},                    // an ASCII double quote ends it
-        {"$s = ‘‘’’", "$s = \"\"\"\";"},                             // two texts, both empty
+        {"$s = “a‘b” . ‘c“d’", "$s = \"a‘b\" . \"c“d\";"},  // an unclosed inner quote stays too
+        {"$s = “a\\”b”", "$s = \"a\\\"b\";"},               // an escaped own quote is still a quote
+        {"$s = “a‘b\" . 1", "$s = \"a‘b\" . 1;"},           // an ASCII double quote ends it
+        {"$s = ‘‘’’", "$s = \"\"\"\";"},                    // two texts, both empty
     });
 }
 
