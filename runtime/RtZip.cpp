@@ -276,6 +276,15 @@ bool Step() {
     return hook == nullptr || hook();
 }
 
+// The same, for a change whose failure is told by its error: a change
+// refused fails as the call itself would.
+bool Step(std::error_code& error) {
+    if (Step())
+        return true;
+    error = std::make_error_code(std::errc::io_error);
+    return false;
+}
+
 // What the swap changes, in the order it changes it. Paths are relative.
 struct Change {
     enum Kind : char { AddFolder = 'D', AddFile = 'A', ReplaceFile = 'R' };
@@ -419,10 +428,10 @@ bool UndoChanges(const fs::path& target, const std::vector<Change>& plan) {
         std::error_code error;
         if (change.kind == Change::ReplaceFile) {
             const fs::path saved = backup / change.path;
-            if (fs::exists(fs::symlink_status(saved, error)) && Step())
+            if (fs::exists(fs::symlink_status(saved, error)) && Step(error))
                 fs::rename(saved, target / change.path, error);
         } else if (change.kind == Change::AddFile) {
-            if (fs::exists(fs::symlink_status(target / change.path, error)) && Step())
+            if (fs::exists(fs::symlink_status(target / change.path, error)) && Step(error))
                 fs::remove(target / change.path, error);
         }
         if (error && error != std::errc::no_such_file_or_directory)
@@ -430,7 +439,8 @@ bool UndoChanges(const fs::path& target, const std::vector<Change>& plan) {
     }
     for (auto it = plan.rbegin(); it != plan.rend(); ++it) {
         std::error_code error;
-        if (it->kind == Change::AddFolder && fs::exists(fs::symlink_status(target / it->path, error)) && Step())
+        if (it->kind == Change::AddFolder && fs::exists(fs::symlink_status(target / it->path, error)) &&
+            Step(error))
             fs::remove(target / it->path, error);
         if (error && error != std::errc::no_such_file_or_directory)
             ok = false;

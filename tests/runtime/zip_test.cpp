@@ -308,6 +308,32 @@ class ZipInstallStepTest : public ZipFolderTest {
         return tree;
     }
 
+    // The install, or the recovery, in a child process that ends at the
+    // change numbered killAt: the child's exit code, kKilled when it was cut
+    // there, 0 when it succeeded first.
+    template <typename Work>
+    static int CutAt(int killAt, Work work) {
+        const pid_t child = fork();
+        if (child == 0) {
+            gStep = 0;
+            gFailAt = 0;
+            gKillAt = killAt;
+            RtZipSetStepHook(CountingStep);
+            _exit(work() ? 0 : 1);
+        }
+        int status = 0;
+        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+            return -1;
+        return WEXITSTATUS(status);
+    }
+    int InstallCutAt(int killAt) const {
+        return CutAt(killAt,
+                     [&] { return RtZipInstall(archive_, Folder(), ProgramLimits()) == RtZipRefusal::None; });
+    }
+    int RecoveryCutAt(int killAt) const {
+        return CutAt(killAt, [&] { return RtZipRecoverInstall(Folder()); });
+    }
+
     std::vector<Entry> entries_;
     Bytes archive_;
     std::map<std::string, std::string> before_;
@@ -322,20 +348,10 @@ TEST_F(ZipInstallStepTest, KilledAtAnyStepIsUndoneAtTheNextStart) {
     int mixed = 0;
     for (int step = 1;; ++step) {
         Reset();
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            gStep = 0;
-            gKillAt = step;
-            RtZipSetStepHook(CountingStep);
-            _exit(RtZipInstall(archive_, Folder(), ProgramLimits()) == RtZipRefusal::None ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        if (WEXITSTATUS(status) != kKilled) {
+        const int exitCode = InstallCutAt(step);
+        if (exitCode != kKilled) {
             // The install ran to its end before this step.
-            EXPECT_EQ(WEXITSTATUS(status), 0);
+            EXPECT_EQ(exitCode, 0);
             EXPECT_EQ(FolderSnapshot(root_), Installed());
             break;
         }
@@ -356,6 +372,47 @@ TEST_F(ZipInstallStepTest, KilledAtAnyStepIsUndoneAtTheNextStart) {
     EXPECT_GT(undone, 20);  // each rename of the swap at least
     EXPECT_GT(finished, 0);
     EXPECT_GT(mixed, 0);  // some steps cut into the middle of the swap
+}
+
+// The install was cut in the middle of its swap, and the recovery that
+// undoes it is cut short or fails at each of its changes in turn: the
+// journal stays until the undo is complete, so the next recovery leaves the
+// folder as before the install.
+TEST_F(ZipInstallStepTest, RecoveryCutShortIsFinishedByTheNextOne) {
+    int swapStep = 0;
+    for (int step = 1; swapStep == 0; ++step) {
+        Reset();
+        ASSERT_EQ(InstallCutAt(step), kKilled) << "the install ended before its swap was cut";
+        const auto cut = FolderSnapshot(root_);
+        if (cut.contains("zav/lib/5.zvl") && cut.at("zav/lib/5.zvl") == "new 5")
+            swapStep = step;
+    }
+    for (const bool kill : {false, true}) {
+        for (int step = 1;; ++step) {
+            Reset();
+            ASSERT_EQ(InstallCutAt(swapStep), kKilled);
+            bool recovered = false;
+            if (kill) {
+                const int exitCode = RecoveryCutAt(step);
+                ASSERT_TRUE(exitCode == kKilled || exitCode == 0) << "step " << step;
+                recovered = exitCode == 0;
+            } else {
+                gStep = 0;
+                gFailAt = step;
+                RtZipSetStepHook(CountingStep);
+                recovered = RtZipRecoverInstall(Folder());
+                RtZipSetStepHook(nullptr);
+                EXPECT_EQ(recovered, gStep < step) << "step " << step;
+            }
+            EXPECT_TRUE(RtZipRecoverInstall(Folder())) << "step " << step;
+            EXPECT_EQ(FolderSnapshot(root_), before_) << (kill ? "killed" : "failed") << " at step " << step;
+            if (recovered) {
+                EXPECT_GT(step, 5);  // the undo of the swap and the removal of the journal at least
+                break;
+            }
+        }
+    }
+    gFailAt = 0;
 }
 
 // One change fails (as a failed rename does): the install reports it and
