@@ -67,17 +67,26 @@ bool RtForm::eventFilter(QObject* watched, QEvent* event) {
         exposed_ = true;
         windowHandle()->removeEventFilter(this);
         if (minimiseWhenExposed_) {
-            // After the window system's own handling of the expose.
+            // Once the window manager's frame has been fitted (a minimised
+            // window would get it only when restored); at the latest after a
+            // second, for a platform that tells no frame.
             QTimer::singleShot(0, this, [this] {
-                if (minimiseWhenExposed_) {
-                    minimiseWhenExposed_ = false;
-                    setWindowState(windowState() | Qt::WindowMinimized);
-                    RefreshCache();
+                if (!frameByCode_) {
+                    ApplyPendingMinimise();
                 }
             });
+            QTimer::singleShot(1000, this, [this] { ApplyPendingMinimise(); });
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void RtForm::ApplyPendingMinimise() {
+    if (minimiseWhenExposed_ && exposed_) {
+        minimiseWhenExposed_ = false;
+        setWindowState(windowState() | Qt::WindowMinimized);
+        RefreshCache();
+    }
 }
 
 bool RtForm::FrameSizeKnown() {
@@ -137,6 +146,9 @@ void RtForm::ApplyFrameSetByCode() {
         RefreshCache();
     } else if (!restoreOutstanding_) {
         frameByCode_.reset();
+    }
+    if (!frameByCode_) {
+        ApplyPendingMinimise();
     }
 }
 
@@ -354,7 +366,7 @@ void ResizeFrame(QWidget* window, QSize outer) {
     frame.setSize(outer);
     const QSize extra = FrameExtra(window);
     window->resize(std::max(0, outer.width() - extra.width()), std::max(0, outer.height() - extra.height()));
-    if (form && !form->FrameSizeKnown() && window->windowHandle()) {
+    if (form && !form->FrameSizeKnown() && window->windowHandle() && StateOf(window) == 0) {
         // A resize places the client area again: the frame keeps its corner.
         window->windowHandle()->setFramePosition(frame.topLeft());
     }

@@ -88,6 +88,7 @@ class RtForm : public QMainWindow {
 
   private:
     void ApplyFrameSetByCode();
+    void ApplyPendingMinimise();
 
     bool created_ = false;
     bool frameKnown_ = false;
