@@ -495,6 +495,52 @@ bool RtFrameIsUsable(int left, int top, int width, int height) {
     return false;
 }
 
+namespace {
+
+// Watches a window's platform window until its frame's size is known, then
+// fits the client area to the outer frame once and goes.
+class OuterFramePlacer : public QObject {
+  public:
+    OuterFramePlacer(QWidget* window, const QRect& frame) : QObject(window), window_(window), frame_(frame) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type t = event->type();
+        QWindow* handle = window_->windowHandle();
+        if (watched == handle && (t == QEvent::Expose || t == QEvent::Move || t == QEvent::Resize)) {
+            const QMargins m = handle->frameMargins();
+            if (!m.isNull()) {
+                handle->removeEventFilter(this);
+                if (window_->size() == frame_.size()) {
+                    window_->resize(std::max(0, frame_.width() - m.left() - m.right()),
+                                    std::max(0, frame_.height() - m.top() - m.bottom()));
+                    handle->setFramePosition(frame_.topLeft());
+                }
+                deleteLater();
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    QWidget* window_;
+    QRect frame_;
+};
+
+}  // namespace
+
+void RtPlaceByOuterFrame(QWidget* window, const QRect& frame) {
+    if (!window) {
+        return;
+    }
+    window->setGeometry(frame);
+    window->winId();  // the platform window, to be told where the frame goes
+    if (QWindow* handle = window->windowHandle()) {
+        handle->setFramePosition(frame.topLeft());
+        handle->installEventFilter(new OuterFramePlacer(window, frame));
+    }
+}
+
 void RtPlaceDesignFrameCentred(QWidget* window) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!window || !screen) {
