@@ -6,6 +6,7 @@
 #include "ProjectFile.h"
 #include "RtControls.h"
 #include "RtFiles.h"
+#include "RtWindow.h"
 #include "ToolCommands.h"
 
 #include <QCloseEvent>
@@ -65,7 +66,7 @@ void BlackOnWhite(QWidget* box) {
 LibraryToolWindow::LibraryToolWindow(QWidget* parent) : QWidget(parent) {
     setObjectName(U("窗口_库开发"));
     setWindowTitle(U("ZAV中文编程支持库开发工具"));
-    setGeometry(50, 50, 1000, 504);
+    RtPlaceByOuterFrame(this, QRect(50, 50, 1000, 504));
     // The classic dialog font is 12 pixels high; the captions are sized for it.
     QFont windowFont = font();
     windowFont.setPixelSize(12);
@@ -134,6 +135,9 @@ void LibraryToolWindow::CreateControls() {
         PlaceLabel(this, "标签1", 24, 429, 616, 24,
                    "注意： 请勿删除 调用格式： 和英文名称：\u3000空格也不行\u3000删除了不能自动识别替换了"
                    "\u3000命令内容一失去焦点自动会帮你生成注释");
+    // The note is longer than its line: it goes on in a second line.
+    note->setWordWrap(true);
+    note->resize(note->width(), std::max(note->height(), note->heightForWidth(note->width())));
     QPalette notePalette = note->palette();
     notePalette.setColor(QPalette::WindowText, QColor(255, 0, 0));
     note->setPalette(notePalette);

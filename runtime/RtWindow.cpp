@@ -67,17 +67,26 @@ bool RtForm::eventFilter(QObject* watched, QEvent* event) {
         exposed_ = true;
         windowHandle()->removeEventFilter(this);
         if (minimiseWhenExposed_) {
-            // After the window system's own handling of the expose.
+            // Once the window manager's frame has been fitted (a minimised
+            // window would get it only when restored); at the latest after a
+            // second, for a platform that tells no frame.
             QTimer::singleShot(0, this, [this] {
-                if (minimiseWhenExposed_) {
-                    minimiseWhenExposed_ = false;
-                    setWindowState(windowState() | Qt::WindowMinimized);
-                    RefreshCache();
+                if (!frameByCode_) {
+                    ApplyPendingMinimise();
                 }
             });
+            QTimer::singleShot(1000, this, [this] { ApplyPendingMinimise(); });
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void RtForm::ApplyPendingMinimise() {
+    if (minimiseWhenExposed_ && exposed_) {
+        minimiseWhenExposed_ = false;
+        setWindowState(windowState() | Qt::WindowMinimized);
+        RefreshCache();
+    }
 }
 
 bool RtForm::FrameSizeKnown() {
@@ -137,6 +146,9 @@ void RtForm::ApplyFrameSetByCode() {
         RefreshCache();
     } else if (!restoreOutstanding_) {
         frameByCode_.reset();
+    }
+    if (!frameByCode_) {
+        ApplyPendingMinimise();
     }
 }
 
@@ -354,7 +366,7 @@ void ResizeFrame(QWidget* window, QSize outer) {
     frame.setSize(outer);
     const QSize extra = FrameExtra(window);
     window->resize(std::max(0, outer.width() - extra.width()), std::max(0, outer.height() - extra.height()));
-    if (form && !form->FrameSizeKnown() && window->windowHandle()) {
+    if (form && !form->FrameSizeKnown() && window->windowHandle() && StateOf(window) == 0) {
         // A resize places the client area again: the frame keeps its corner.
         window->windowHandle()->setFramePosition(frame.topLeft());
     }
@@ -481,6 +493,52 @@ bool RtFrameIsUsable(int left, int top, int width, int height) {
         }
     }
     return false;
+}
+
+namespace {
+
+// Watches a window's platform window until its frame's size is known, then
+// fits the client area to the outer frame once and goes.
+class OuterFramePlacer : public QObject {
+  public:
+    OuterFramePlacer(QWidget* window, const QRect& frame) : QObject(window), window_(window), frame_(frame) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type t = event->type();
+        QWindow* handle = window_->windowHandle();
+        if (watched == handle && (t == QEvent::Expose || t == QEvent::Move || t == QEvent::Resize)) {
+            const QMargins m = handle->frameMargins();
+            if (!m.isNull()) {
+                handle->removeEventFilter(this);
+                if (window_->size() == frame_.size()) {
+                    window_->resize(std::max(0, frame_.width() - m.left() - m.right()),
+                                    std::max(0, frame_.height() - m.top() - m.bottom()));
+                    handle->setFramePosition(frame_.topLeft());
+                }
+                deleteLater();
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    QWidget* window_;
+    QRect frame_;
+};
+
+}  // namespace
+
+void RtPlaceByOuterFrame(QWidget* window, const QRect& frame) {
+    if (!window) {
+        return;
+    }
+    window->setGeometry(frame);
+    window->winId();  // the platform window, to be told where the frame goes
+    if (QWindow* handle = window->windowHandle()) {
+        handle->setFramePosition(frame.topLeft());
+        handle->installEventFilter(new OuterFramePlacer(window, frame));
+    }
 }
 
 void RtPlaceDesignFrameCentred(QWidget* window) {

@@ -88,6 +88,7 @@ class RtForm : public QMainWindow {
 
   private:
     void ApplyFrameSetByCode();
+    void ApplyPendingMinimise();
 
     bool created_ = false;
     bool frameKnown_ = false;
@@ -153,6 +154,11 @@ bool RtFrameIsUsable(int left, int top, int width, int height);
 // Gives the window its design's frame (its present one when it has none),
 // centred on the primary screen's available area and cut to fit it.
 void RtPlaceDesignFrameCentred(QWidget* window);
+// Places a window that is not a form by its outer frame: the client area
+// takes the frame's size at once and is fitted to it (and the frame put back
+// at its corner) once the window manager has told the frame's size. Call
+// before the window is first shown.
+void RtPlaceByOuterFrame(QWidget* window, const QRect& frame);
 // Moves the window onto the primary screen (centred, as far as it fits) when
 // its frame is not visible on any screen.
 void RtKeepWindowOnScreen(QWidget* window);

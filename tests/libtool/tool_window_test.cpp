@@ -198,7 +198,8 @@ class ToolWindowTest : public ::testing::Test {
 TEST_F(ToolWindowTest, EveryControlIsAtItsPlaceWithItsCaption) {
     EXPECT_EQ(w_->objectName(), U("窗口_库开发"));
     EXPECT_EQ(w_->windowTitle(), U("ZAV中文编程支持库开发工具"));
-    EXPECT_EQ(w_->geometry(), QRect(50, 50, 1000, 504));
+    // The outer frame is the design's (the offscreen platform's frame is 2 pixels wide).
+    EXPECT_EQ(w_->frameGeometry(), QRect(50, 50, 1000, 504));
     struct Row {
         const char* name;
         QRect rect;
@@ -223,8 +224,9 @@ TEST_F(ToolWindowTest, EveryControlIsAtItsPlaceWithItsCaption) {
         {"标签8", {231, 333, 96, 24}, "支持库说明/版权：", "窗口_库开发"},
         {"按钮4", {8, 392, 80, 24}, "全部删除命令", "窗口_库开发"},
         {"按钮5", {128, 392, 80, 24}, "删除库构架", "窗口_库开发"},
+        // As high as its two lines need (at least the design's 24).
         {"标签1",
-         {24, 429, 616, 24},
+         {24, 429, 616, -1},
          "注意： 请勿删除 调用格式： 和英文名称：\u3000空格也不行\u3000删除了不能自动识别替换了\u3000"
          "命令内容一失去焦点自动会帮你生成注释",
          "窗口_库开发"},
@@ -235,7 +237,13 @@ TEST_F(ToolWindowTest, EveryControlIsAtItsPlaceWithItsCaption) {
     for (const Row& r : rows) {
         QWidget* c = Find<QWidget>(r.name);
         ASSERT_NE(c, nullptr);
-        EXPECT_EQ(c->geometry(), r.rect) << r.name;
+        if (r.rect.height() < 0) {
+            EXPECT_EQ(c->geometry().topLeft(), r.rect.topLeft()) << r.name;
+            EXPECT_EQ(c->width(), r.rect.width()) << r.name;
+            EXPECT_GE(c->height(), std::max(24, c->heightForWidth(c->width()))) << r.name;
+        } else {
+            EXPECT_EQ(c->geometry(), r.rect) << r.name;
+        }
         EXPECT_EQ(c->parentWidget()->objectName(), U(r.parent)) << r.name;
         if (r.caption) {
             EXPECT_EQ(RtCaption(c), RtUtf8ToGbkText(r.caption)) << r.name;
