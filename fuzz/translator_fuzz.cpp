@@ -36,16 +36,6 @@ bool Same(const PhpTranslation& a, const PhpTranslation& b) {
     return a.php == b.php && a.sdkFolders == b.sdkFolders;
 }
 
-// The reference's passes over a GBK text.
-PhpTranslation ReferenceGbk(std::string_view gbk, OutputEncoding encoding) {
-    PhpTranslation result;
-    Text t = reference::ReplaceNames(Text(gbk), reference::KeywordSearch::Compiled);
-    t = reference::AddStatementEnds(t);
-    t = reference::ExpandSdkReferences(t, encoding, result.sdkFolders);
-    result.php = reference::NormalisePunctuation(t);
-    return result;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -78,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size <= kReferenceBytes) {
         Check(Same(a, reference::TranslateToPhp(bytes, encoding, reference::KeywordSearch::Compiled)),
               "UTF-8 path differs from the reference");
-        Check(Same(b, ReferenceGbk(gbk, encoding)), "GBK path differs from the reference");
+        Check(Same(b, reference::TranslateGbk(gbk, encoding, reference::KeywordSearch::Compiled)),
+              "GBK path differs from the reference");
     }
     const Bytes utf8 = GbkToUtf8(gbk);
     std::string_view asUtf8(reinterpret_cast<const char*>(utf8.data()), utf8.size());
