@@ -2,12 +2,32 @@
 // catalogue taken from the input: no input may crash it, hang it or make it
 // read out of bounds. Input: a byte whose low bits give the number of names,
 // then that many names each ended by a zero byte, then the text. When every
-// Chinese name equals its English name the text must come back unchanged.
+// Chinese name equals its English name the text must come back unchanged;
+// on small inputs the pass must give the plain reference's text.
 #include "ReverseTranslator.h"
+
+#include "reverse_reference.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
+
+namespace {
+
+// The reference is slow (a new search per replaced name): only inputs up to
+// this size are compared with it.
+constexpr std::size_t kReferenceBytes = 256;
+
+void Check(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "reverse_fuzz: %s\n", what);
+        std::abort();
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
@@ -31,9 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text = bytes.substr(0, bytes.find('\0'));
     const ReverseNames names(english, chinese);
     const Text out = reverse::ReplaceNames(text, names);
-    if (same && out != text)
-        __builtin_trap();
-    if (out.find('\0') != Text::npos)
-        __builtin_trap();
+    Check(!same || out == text, "names that stand for themselves changed the text");
+    Check(out.find('\0') == Text::npos, "a zero byte in the text");
+    if (size <= kReferenceBytes) {
+        Check(
+            out == reference::ReverseNames(Text(text), english, chinese, reference::KeywordSearch::Compiled),
+            "the name pass differs from the reference");
+    }
     return 0;
 }

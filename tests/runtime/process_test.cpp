@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,17 +22,50 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int RunProbe(const std::string& mode, const std::string& marker) {
+// Runs the probe to its end; output, when given, receives the read end of a
+// pipe that is the probe's standard output.
+int RunProbe(const std::string& mode, const std::string& marker, int* output = nullptr) {
     std::string program = ZAV_RESTART_PROBE;
     std::string m = mode;
     std::string k = marker;
     char* argv[] = {program.data(), m.data(), k.data(), nullptr};
+    int pipeEnds[2] = {-1, -1};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (output != nullptr) {
+        if (pipe2(pipeEnds, O_CLOEXEC) != 0)
+            return -1;
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    }
     pid_t pid = 0;
     int status = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0 ||
-        waitpid(pid, &status, 0) != pid)
+    const bool spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (output != nullptr) {
+        close(pipeEnds[1]);
+        *output = pipeEnds[0];
+    }
+    if (!spawned || waitpid(pid, &status, 0) != pid)
         return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Reads the probe's standard output to its end and closes it. A restarted
+// probe inherits that output (only descriptors from 3 up are closed for it),
+// so the end comes only when no process started by the probe is left. False
+// when the end does not come within the limit.
+bool WaitForEndOfOutput(int output, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    bool ended = false;
+    while (!ended && std::chrono::steady_clock::now() < end) {
+        pollfd p{output, POLLIN, 0};
+        if (poll(&p, 1, 100) > 0) {
+            char buffer[256];
+            ended = read(output, buffer, sizeof buffer) <= 0;
+        }
+    }
+    close(output);
+    return ended;
 }
 
 // Waits (bounded) for the restarted probe to write its marker.
@@ -68,9 +103,11 @@ TEST(Restart, StartsAgainAfterRtEndProgram) {
 
 TEST(Restart, CancelledRestartStartsNothing) {
     const fs::path marker = Marker("cancelled");
-    ASSERT_EQ(RunProbe("cancel", marker), 0);
-    // The probe ran to its end; a restart would have been forked by then.
-    EXPECT_EQ(WaitForMarker(marker, std::chrono::seconds(1)), "");
+    int output = -1;
+    ASSERT_EQ(RunProbe("cancel", marker, &output), 0);
+    // A restart would hold the probe's output until it had written the marker.
+    ASSERT_TRUE(WaitForEndOfOutput(output, std::chrono::seconds(20)));
+    EXPECT_FALSE(fs::exists(marker));
 }
 
 TEST(Restart, RefusesRelativeOrMissingPrograms) {

@@ -622,15 +622,20 @@ inline Text NormalisePunctuation(const Text& t) {
     return out;
 }
 
-inline PhpTranslation TranslateToPhp(std::string_view source, OutputEncoding encoding,
-                                     KeywordSearch mode = KeywordSearch::PerPass) {
+// The passes over a GBK text (what TranslateToPhp runs after converting).
+inline PhpTranslation TranslateGbk(std::string_view gbk, OutputEncoding encoding,
+                                   KeywordSearch mode = KeywordSearch::PerPass) {
     PhpTranslation result;
-    Text t = Utf8ToGbk(source);
-    t = ReplaceNames(t, mode);
+    Text t = ReplaceNames(Text(gbk), mode);
     t = AddStatementEnds(t);
     t = ExpandSdkReferences(t, encoding, result.sdkFolders);
     result.php = NormalisePunctuation(t);
     return result;
+}
+
+inline PhpTranslation TranslateToPhp(std::string_view source, OutputEncoding encoding,
+                                     KeywordSearch mode = KeywordSearch::PerPass) {
+    return TranslateGbk(Utf8ToGbk(source), encoding, mode);
 }
 
 }  // namespace reference

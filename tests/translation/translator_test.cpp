@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -577,28 +579,58 @@ TEST_F(TranslatorTest, LinesBuiltOnceAfterLoneCr) {
 // --- bad input ---
 
 // Huge lines of repeated marks, stray lead bytes and unbalanced quotes end
-// with a result (each pass stays linear in the line's length).
+// with a result (each pass stays linear in the line's length). The reference
+// is too slow for a megabyte, so it translates the same sources at 2 and 4
+// KiB, which the translator must match exactly; the megabyte's translation
+// must then begin and end as those do (where the statement ends go) and be
+// as long as they give for its size (their length per source byte).
 TEST_F(TranslatorTest, HugeLinesAndStrayBytes) {
     auto repeat = [](std::string_view piece, size_t bytes) {
         std::string out;
         while (out.size() < bytes) out += piece;
         return out;
     };
-    const size_t kBig = 1 << 20;
-    const std::vector<std::string> gbkSources = {
-        repeat("a://", kBig),
-        repeat("a:/", kBig),
-        repeat(G("内部ZAV引入SDK()"), kBig),
-        repeat(G("内部ZAV引入SDK(\"db\"); "), kBig),
-        G("内部ZAV引入SDK(") + repeat(",", kBig),
-        repeat("\"'", kBig) + "\r\n" + repeat("'\"", kBig),
-        repeat("\x81\"\x81'\xFE", kBig),
-        repeat(G("输出 \"a\" ") + "\x80" + G("，") + "\r", kBig),
-        repeat("/*", kBig) + repeat("*/", kBig),
+    const std::vector<std::function<std::string(size_t)>> gbkSources = {
+        [&](size_t n) { return repeat("a://", n); },
+        [&](size_t n) { return repeat("a:/", n); },
+        [&](size_t n) { return repeat(G("内部ZAV引入SDK()"), n); },
+        [&](size_t n) { return repeat(G("内部ZAV引入SDK(\"db\"); "), n); },
+        [&](size_t n) { return G("内部ZAV引入SDK(") + repeat(",", n); },
+        [&](size_t n) { return repeat("\"'", n) + "\r\n" + repeat("'\"", n); },
+        [&](size_t n) { return repeat("\x81\"\x81'\xFE", n); },
+        [&](size_t n) { return repeat(G("输出 \"a\" ") + "\x80" + G("，") + "\r", n); },
+        [&](size_t n) { return repeat("/*", n) + repeat("*/", n); },
     };
-    for (const std::string& gbk : gbkSources) {
-        const PhpTranslation r = translator::TranslateGbk(gbk, OutputEncoding::Gbk);
+    const size_t kBig = 1 << 20;
+    const size_t kEnds = 256;  // bytes compared at each end, at most
+    for (size_t k = 0; k < gbkSources.size(); ++k) {
+        SCOPED_TRACE("source " + std::to_string(k));
+        const std::string small = gbkSources[k](2048);
+        const std::string larger = gbkSources[k](4096);
+        const std::string big = gbkSources[k](kBig);
+        const PhpTranslation a =
+            reference::TranslateGbk(small, OutputEncoding::Gbk, reference::KeywordSearch::Compiled);
+        const PhpTranslation b =
+            reference::TranslateGbk(larger, OutputEncoding::Gbk, reference::KeywordSearch::Compiled);
+        ASSERT_EQ(translator::TranslateGbk(small, OutputEncoding::Gbk).php, a.php);
+        ASSERT_EQ(translator::TranslateGbk(larger, OutputEncoding::Gbk).php, b.php);
+        const size_t ends = std::min(kEnds, a.php.size() / 2);
+
+        const PhpTranslation r = translator::TranslateGbk(big, OutputEncoding::Gbk);
         EXPECT_FALSE(r.php.empty());
+        ASSERT_GE(r.php.size(), 2 * ends);
+        EXPECT_EQ(r.php.substr(0, ends), a.php.substr(0, ends));
+        EXPECT_EQ(r.php.substr(r.php.size() - ends), a.php.substr(a.php.size() - ends));
+        // Length and number of ";" grow at the rate of the small ones:
+        // r - a = (b - a) * (|big| - |small|) / (|larger| - |small|).
+        auto sameRate = [&](size_t inA, size_t inB, size_t inR) {
+            return (inR - inA) * (larger.size() - small.size()) == (inB - inA) * (big.size() - small.size());
+        };
+        auto semicolons = [](const Text& php) {
+            return static_cast<size_t>(std::count(php.begin(), php.end(), ';'));
+        };
+        EXPECT_TRUE(sameRate(a.php.size(), b.php.size(), r.php.size())) << r.php.size();
+        EXPECT_TRUE(sameRate(semicolons(a.php), semicolons(b.php), semicolons(r.php))) << semicolons(r.php);
     }
 }
 
