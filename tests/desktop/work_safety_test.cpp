@@ -276,8 +276,15 @@ class WorkSafetyTest : public EnvironmentTest {
     static Text Caption() { return RtCaption(MainWindowForm()); }
     static Text Output() { return RtEditContent(MainWindowForm()->ui.编辑框_输出); }
 
-    // Keys to the editor, as the keyboard sends them.
+    // Keys to the editor, as the keyboard sends them. The window's shortcuts
+    // act only in the active window: after a dialog the manager gives the
+    // activation back when it gets to it.
     static void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* window = Editor()->window();
+        if (!window->isActiveWindow()) {
+            window->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        }
         QTest::keyClick(Editor(), static_cast<Qt::Key>(key), modifiers);
         QApplication::processEvents();
     }
