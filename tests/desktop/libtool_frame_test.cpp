@@ -1,7 +1,6 @@
 // zavlibtool's window under a real window manager (Xvfb with openbox): it is
 // placed by its outer frame, and its red note is shown whole.
 #include "LibraryToolWindow.h"
-#include "WindowManagerMain.h"
 
 #include <QLabel>
 #include <QWindow>
@@ -43,6 +42,3 @@ TEST(LibraryToolFrame, OuterFrameIsTheDesignsAndTheNoteIsWhole) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    return RunTestsUnderWindowManager(argc, argv);
-}

@@ -10,7 +10,6 @@
 #include "RtText.h"
 #include "Settings.h"
 #include "SmallWindows.h"
-#include "WindowManagerMain.h"
 
 #include <QElapsedTimer>
 #include <QMenu>
@@ -302,7 +301,3 @@ TEST_F(EnvironmentTest, EnterInTheAboutWindowPressesItsDefaultButton) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    return RunTestsUnderWindowManager(argc, argv);
-}

@@ -13,6 +13,10 @@
 #include "RtControls.h"
 #include "RtIni.h"
 #include "RtWidgets.h"
+#include "Projects.h"
+#include "ZavProject.h"
+
+#include <functional>
 
 #include <QDir>
 
@@ -320,6 +324,75 @@ TEST_F(BuildMenuTest, OpenPhpFileGbkPutsTheReverseTranslationIntoTheEditor) {
     EXPECT_EQ(dialogs[0].filter, GBK("php文件（*.php）|*.php"));
     EXPECT_EQ(dialogs[0].defaultExtension, "php");
     EXPECT_EQ(EditorUtf8(), "<?php 输出 取文本长度(\"中\"); ?>");
+}
+
+// The text of a PHP file is a new program: the project open before keeps its
+// file, the caption says the program is not saved, and a save asks for a path.
+TEST_F(BuildMenuTest, APhpFileOpensAsANewUnsavedProgram) {
+    MainWindow* w = Start();
+    const Text project = out_ + "p.zav";
+    ASSERT_TRUE(RtWriteFile(project, EncodeProjectFile(GBK("$甲 = 1\r\n"))));
+    ASSERT_TRUE(OpenProject(project));
+    const Bytes before = RtReadFile(project);
+    const Text php = out_ + "a.php";
+    ASSERT_TRUE(RtWriteFile(php, std::string_view("<?php echo 1; ?>")));
+    for (QAction* item : {w->ui.actionOpenPhpGbk, w->ui.actionOpenPhpUtf8}) {
+        SCOPED_TRACE(item->text().toStdString());
+        ASSERT_TRUE(OpenProject(project));
+        RtTestClearDialogs();
+        RtTestAnswerFileDialog(true, php);
+        item->trigger();
+        EXPECT_EQ(EditorUtf8(), "<?php 输出 1; ?>");
+        EXPECT_EQ(gCurrentProjectPath, "");
+        EXPECT_EQ(RtCaption(w), GBK("ZAV中文开发PHP程序 - 未保存工程文件"));
+        RtTestClearDialogs();
+        SaveCurrentProject();
+        const auto dialogs = Logged(RtDialogKind::FileDialog);
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs[0].title, GBK("保存工程"));
+        EXPECT_EQ(RtReadFile(project), before);
+    }
+}
+
+// Each command of the shared file dialog proposes a name of its own kind: the
+// last file of that kind, else the last of the other kind with its extension.
+TEST_F(BuildMenuTest, EachFileDialogProposesANameOfItsOwnKind) {
+    MainWindow* w = Start();
+    auto proposed = [&](const std::function<void()>& command) {
+        RtTestClearDialogs();
+        RtTestAnswerMessageBox(kRtIdNo);  // a save question, if any: go on
+        RtTestAnswerFileDialog(false);
+        command();
+        const auto dialogs = Logged(RtDialogKind::FileDialog);
+        return dialogs.empty() ? Text("<none>") : dialogs.back().initialText;
+    };
+    auto compile = [&] { w->ui.actionCompile->trigger(); };
+    auto save = [&] { SaveCurrentProject(); };
+    auto open = [&] { OpenProjectDialog(); };
+    auto openPhp = [&] { w->ui.actionOpenPhpGbk->trigger(); };
+    gMainEditor->SetText(GBK("输出 1"));
+    EXPECT_EQ(proposed(compile), "");
+    EXPECT_EQ(proposed(save), "");
+    // After a compile into site.php the project commands propose site.zav.
+    RtTestClearDialogs();
+    RtTestAnswerFileDialog(true, out_ + "site.php");
+    compile();
+    EXPECT_EQ(proposed(save), out_ + "site.zav");
+    EXPECT_EQ(proposed(compile), out_ + "site.php");
+    EXPECT_EQ(proposed(openPhp), out_ + "site.php");
+    // A project saved as work.zav: its own name for the project commands.
+    RtTestClearDialogs();
+    RtTestAnswerFileDialog(true, out_ + "work.zav");
+    save();
+    ASSERT_EQ(gCurrentProjectPath, out_ + "work.zav");
+    EXPECT_EQ(proposed(open), out_ + "work.zav");
+    EXPECT_EQ(proposed(compile), out_ + "site.php");
+    // Letter case of the extension does not matter; other files are not taken.
+    ASSERT_TRUE(RtWriteFile(out_ + "Old.ZAV", EncodeProjectFile("old")));
+    ASSERT_TRUE(OpenProject(out_ + "Old.ZAV"));
+    EXPECT_EQ(proposed(open), out_ + "Old.ZAV");
+    ASSERT_TRUE(OpenProject(out_ + "notes.txt"));
+    EXPECT_EQ(proposed(open), out_ + "Old.ZAV");
 }
 
 TEST_F(BuildMenuTest, OpenPhpFileUtf8ConvertsTheFile) {

@@ -12,12 +12,8 @@
 #include "RtCrypt.h"
 #include "RtIni.h"
 #include "RtWidgets.h"
+#include "UnwritableFolder.h"
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -238,6 +234,54 @@ TEST_F(ProjectsTest, NewStopsWhenTheSaveTheUserAskedForDidNotHappen) {
     EXPECT_EQ(EditorGbk(), "");
 }
 
+// Characters GBK cannot spell: the save names the first few with their lines
+// and asks; 否 writes nothing. Texts GBK spells ("€" is 0x80) ask nothing.
+TEST_F(ProjectsTest, CharactersGbkCannotSpellAreNamedAndTheSaveAsks) {
+    Start();
+    const std::string path = Path("spell.zav");
+    ASSERT_TRUE(RtWriteFile(path, EncodeProjectFile("old")));
+    ASSERT_TRUE(OpenProject(path));
+    const Bytes before = RtReadFile(path);
+    const struct {
+        const char* name;
+        const char* text;   // UTF-8
+        const char* shown;  // the lines naming the characters; "" = no question
+    } cases[] = {
+        {"GBK spells it", "输出 \"€ ①ａ\"\r\n", ""},
+        {"one line", "// 한국어 €", "第 1 行：한 국 어"},
+        {"two lines, beyond the BMP", "a\r\nb 😀\r\nc 한", "第 2 行：😀\n第 3 行：한"},
+        {"more than five", "é\r\n한국어한국어", "第 2 行：한 국 어 한 국\n……（共 6 个）"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const int answer : {kRtIdNo, kRtIdYes}) {
+            if (!*c.shown && answer == kRtIdNo) {
+                continue;
+            }
+            ASSERT_TRUE(RtWriteFile(path, before));
+            RtTestClearDialogs();
+            RtTestAnswerMessageBox(answer);
+            const bool saved = SaveProject(c.text);
+            const std::vector<RtDialogRecord> asked = Messages();
+            if (!*c.shown) {
+                EXPECT_TRUE(asked.empty());
+                RtTestClearDialogs();
+            } else {
+                ASSERT_EQ(asked.size(), 1u);
+                EXPECT_EQ(asked[0].flags, 4 + 48);
+                EXPECT_NE(asked[0].utf8Text.find(std::string("“?”：\n") + c.shown + "\n\n是否仍然保存？"),
+                          std::string::npos)
+                    << asked[0].utf8Text;
+            }
+            EXPECT_EQ(saved, answer == kRtIdYes);
+            EXPECT_EQ(RtReadFile(path) == before, answer == kRtIdNo);
+            if (saved) {
+                EXPECT_EQ(FileText(path), Utf8ToGbk(c.text));
+            }
+        }
+    }
+}
+
 TEST_F(ProjectsTest, RefusedFilesKeepTextPathAndCaption) {
     Start();
     const std::string mine = Path("mine.zav");
@@ -299,42 +343,6 @@ TEST_F(ProjectsTest, LineEndsBecomeCrLfOnOpen) {
     EXPECT_TRUE(PromptSaveIfModified());
     EXPECT_TRUE(Messages().empty());
 }
-
-// Makes a folder unwritable, for root too (which ignores the mode bits).
-class UnwritableFolder {
-  public:
-    explicit UnwritableFolder(const std::string& path) : path_(path) {
-        ok_ = ::chmod(path.c_str(), 0555) == 0;
-        if (ok_ && ::geteuid() == 0) {
-            immutable_ = SetImmutable(true);
-            ok_ = immutable_;
-        }
-    }
-    ~UnwritableFolder() {
-        if (immutable_) {
-            SetImmutable(false);
-        }
-        ::chmod(path_.c_str(), 0755);
-    }
-    bool ok() const { return ok_; }
-
-  private:
-    bool SetImmutable(bool on) {
-        const int fd = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0) {
-            return false;
-        }
-        int flags = 0;
-        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        ::close(fd);
-        return done;
-    }
-    std::string path_;
-    bool ok_ = false;
-    bool immutable_ = false;
-};
 
 TEST_F(ProjectsTest, SaveIntoAnUnwritableFolderKeepsTheOldFileAndOffersTheDialog) {
     Start();

@@ -1,7 +1,7 @@
-// main() of the tests that run under a real window manager (Xvfb with
-// openbox, on the X server that xvfb-run gives): the manager is started
-// beside the tests and ended after them. Needs ZAV_WINDOW_MANAGER.
-#pragma once
+// main() of the tests under a real window manager (Xvfb with openbox): the
+// manager (ZAV_WINDOW_MANAGER) runs beside the tests, started here on the X
+// server that xvfb-run gives; Qt's own dialogs speak Chinese as in the programs.
+#include "RtTranslations.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,9 @@
 
 #include <cstdio>
 
-inline int RunTestsUnderWindowManager(int argc, char** argv) {
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    RtLoadQtTranslations();
     ::testing::InitGoogleTest(&argc, argv);
     QProcess manager;
     manager.start(QString::fromUtf8(ZAV_WINDOW_MANAGER), {});
