@@ -61,6 +61,8 @@ class RtForm : public QMainWindow {
     bool FrameSizeKnown();
     // True once the window has been destroyed by close or RtCloseWindow.
     bool IsDestroyed() const { return destroyed_; }
+    // True once the window has been the active window.
+    bool WasActive() const { return wasActive_; }
     // Runs the destroyed event once and deletes the window later.
     void Destroy();
     // The local message loop of a modal window; Destroy ends it.
@@ -83,6 +85,7 @@ class RtForm : public QMainWindow {
     bool hasDesignFrame_ = false;
     QRect designFrame_;
     bool destroyed_ = false;
+    bool wasActive_ = false;
     std::atomic<int> left_{0}, top_{0}, width_{0}, height_{0}, state_{0};
 };
 

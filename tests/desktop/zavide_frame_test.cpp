@@ -3,14 +3,13 @@
 // frame that start-up sets (the design or the stored one) must still be the
 // frame the window gets and the one the settings file keeps.
 #include "EnvironmentFixture.h"
+#include "WindowManagerMain.h"
 
 #include "GbkLiteral.h"
 #include "RtIni.h"
 #include "Settings.h"
 
-#include <QProcess>
 
-#include <cstdio>
 
 namespace {
 
@@ -90,21 +89,6 @@ TEST_F(EnvironmentTest, StartedMaximisedComesBackToTheStoredFrame) {
 
 }  // namespace
 
-// The window manager runs beside the tests (started here, on the X server
-// that xvfb-run gives).
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    QProcess manager;
-    manager.start(QString::fromUtf8(ZAV_WINDOW_MANAGER), {});
-    if (!manager.waitForStarted()) {
-        std::fprintf(stderr, "the window manager %s does not start\n", ZAV_WINDOW_MANAGER);
-        return 1;
-    }
-    // The manager owns the screen once it has made its check window.
-    QTest::qWait(500);
-    const int rc = RUN_ALL_TESTS();
-    manager.terminate();
-    manager.waitForFinished();
-    return rc;
+    return RunTestsBesideWindowManager(argc, argv);
 }
