@@ -28,7 +28,6 @@
 
 #include <cstdio>
 
-
 namespace {
 
 // One window-id property of an X window ("-root" for the root), as xprop
@@ -58,8 +57,8 @@ WId ActiveWindow() {
 }
 
 WId TransientFor(WId window) {
-    const std::vector<WId> ids =
-        WindowIds({QStringLiteral("-id"), QString::number(static_cast<qulonglong>(window))}, "WM_TRANSIENT_FOR");
+    const std::vector<WId> ids = WindowIds(
+        {QStringLiteral("-id"), QString::number(static_cast<qulonglong>(window))}, "WM_TRANSIENT_FOR");
     return ids.empty() ? 0 : ids.front();
 }
 
@@ -210,8 +209,7 @@ TEST_F(NewcomerEditorTest, ChineseTypedOrCommittedKeepsSpaceAndEnter) {
     Commit(QString::fromUtf8("ａ"));
     EXPECT_FALSE(RtUnitVisible(list));
     enter();
-    EXPECT_EQ(EditorText(),
-              QString::fromUtf8("// 好\r\n// 我 是 学生\r\n$s = '单'\r\n// 我 是学生① ａ\r\n"));
+    EXPECT_EQ(EditorText(), QString::fromUtf8("// 好\r\n// 我 是 学生\r\n$s = '单'\r\n// 我 是学生① ａ\r\n"));
     // A letter still offers its words, and Space takes the first.
     Type("rg");
     ASSERT_TRUE(RtUnitVisible(list));

@@ -77,8 +77,8 @@ bool CheckColumns(QsciScintillaBase* e, const QString& out) {
             const int columns = text.at(i).unicode() < 0x80 ? 1 : 2;
             const int advance = edges[static_cast<std::size_t>(i) + 1] - edges[static_cast<std::size_t>(i)];
             if (std::abs(advance - columns * width) > 1) {
-                std::fprintf(stderr, "line %d character %d: %d pixels, not %d columns of %d\n", line + 1, i + 1,
-                             advance, columns, width);
+                std::fprintf(stderr, "line %d character %d: %d pixels, not %d columns of %d\n", line + 1,
+                             i + 1, advance, columns, width);
                 ok = false;
             }
             column += columns;
