@@ -312,7 +312,8 @@ bool HasChineseCharacter(const Text& word) {
         return true;
     }
     for (std::size_t i = 0; i + 1 < word.size(); ++i) {
-        if (static_cast<unsigned char>(word[i]) >= 0x81) {
+        const auto lead = static_cast<unsigned char>(word[i]);
+        if (lead >= 0x81 && lead <= 0xFE) {
             if (!RtPinyinOf(word.substr(i, 2), 1).empty()) {
                 return true;
             }

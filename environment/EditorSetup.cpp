@@ -10,6 +10,7 @@
 #include "Globals.h"
 #include "MainWindow.h"
 #include "RtDialogs.h"
+#include "RtFonts.h"
 #include "RtProgram.h"
 #include "VbLexer.h"
 
@@ -33,6 +34,7 @@ void SetLook(CodeEditor& editor) {
     editor.SetLexer(8);  // SCLEX_VB; the VbLexer takes over its styles below
     editor.SetProperty("styling.within.preprocessor", "1");
     editor.SetScrollBars(3);
+    RtUseFontSubstitutes();  // where 宋体 is missing, a font of the same widths
     SetFont(editor, kStyleDefault, GBK("宋体"));
     editor.StyleSetSize(kStyleDefault, 10);
     editor.SetLineSpacing(3);

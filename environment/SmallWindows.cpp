@@ -159,6 +159,8 @@ void OnExamplesWindowCreated() {
     for (const Text& name : gExampleProjectNames) {
         RtListViewInsert(w->ui.超级列表框1, -1, name, 0);
     }
+    // The keys choose an example from the start.
+    RtSetFocus(w->ui.超级列表框1);
 }
 
 void OnRunAtStartClicked() {

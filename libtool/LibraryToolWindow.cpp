@@ -7,6 +7,7 @@
 #include "RtControls.h"
 #include "RtFiles.h"
 #include "RtWindow.h"
+#include "RtFonts.h"
 #include "ToolCommands.h"
 
 #include <QCloseEvent>
@@ -88,6 +89,7 @@ void LibraryToolWindow::CreateControls() {
     treeBox_->viewport()->installEventFilter(this);
 
     listBox_ = Place<QListWidget>(this, "列表框1", 0, 184, 224, 200);
+    RtUseFontSubstitutes();
     QFont listFont(U("宋体"));
     listFont.setPixelSize(13);
     listFont.setWeight(QFont::Normal);

@@ -216,12 +216,13 @@ bool RtOpenUrl(std::string_view url, std::function<void()> onFailed) {
                          }
                          process->deleteLater();
                      });
-    QObject::connect(process, &QProcess::errorOccurred, process, [process, onFailed](QProcess::ProcessError e) {
-        if (e == QProcess::FailedToStart) {
-            onFailed();
-            process->deleteLater();
-        }
-    });
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process, onFailed](QProcess::ProcessError e) {
+                         if (e == QProcess::FailedToStart) {
+                             onFailed();
+                             process->deleteLater();
+                         }
+                     });
     process->start();
     return true;
 }

@@ -32,9 +32,43 @@ const RtForm* AsForm(const QWidget* window) {
     return dynamic_cast<const RtForm*>(window);
 }
 
+// Watches the owner for its first activation, then raises and activates the
+// form (once; nothing when the form is gone or hidden by then).
+class OwnerActivation : public QObject {
+  public:
+    OwnerActivation(RtForm* form, QWidget* owner) : QObject(owner), form_(form) {
+        owner->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate) {
+            QPointer<RtForm> form = form_;
+            QTimer::singleShot(0, watched, [form] {
+                if (form && !form->IsDestroyed() && form->isVisible()) {
+                    form->raise();
+                    form->activateWindow();
+                }
+            });
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+  private:
+    QPointer<RtForm> form_;
+};
+
+void ActivateWhenOwnerActivates(RtForm* form, QWidget* owner) {
+    new OwnerActivation(form, owner);
+}
+
 }  // namespace
 
-RtForm::RtForm(QWidget* owner) : QMainWindow(owner, owner ? Qt::Window : Qt::WindowFlags()) {
+// An owned window stays above its owner: the window system is told it
+// belongs to the owner (on X11 that needs the dialog type).
+RtForm::RtForm(QWidget* owner) : QMainWindow(owner, owner ? Qt::Dialog : Qt::WindowFlags()) {
     RefreshCache();
 }
 
@@ -220,6 +254,9 @@ void RtForm::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowStateChange || event->type() == QEvent::ActivationChange) {
         RefreshCache();
     }
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        wasActive_ = true;
+    }
 }
 
 void RtForm::closeEvent(QCloseEvent* event) {
@@ -252,17 +289,16 @@ RtForm* RtLoadWindow(RtWindowClass& window, QWidget* owner, bool modal) {
     }
     QPointer<RtForm> form = window.instance;
     if (!modal) {
+        const RtForm* ownerForm = AsForm(owner);
+        const bool ownerNew = ownerForm && !ownerForm->WasActive() && !ownerForm->isActiveWindow();
         form->show();
         form->raise();
         form->activateWindow();
-        if (owner && !owner->isVisible()) {
-            // The owner shows later (a window opened from its created
-            // event): stay above it.
-            QTimer::singleShot(0, form, [form] {
-                if (form) {
-                    form->raise();
-                }
-            });
+        if (ownerNew) {
+            // The owner has not been active yet (a window opened while its
+            // owner starts): its first activation would put it in front, so
+            // the window then comes to the front again and takes the focus.
+            ActivateWhenOwnerActivates(form, owner);
         }
         return form;
     }

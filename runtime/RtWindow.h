@@ -73,6 +73,8 @@ class RtForm : public QMainWindow {
     void MinimiseWhenExposed();
     void CancelMinimiseWhenExposed() { minimiseWhenExposed_ = false; }
     bool NotYetExposed() const { return !exposed_; }
+    // True once the window has been the active window.
+    bool WasActive() const { return wasActive_; }
     // Runs the destroyed event once and deletes the window later.
     void Destroy();
     // The local message loop of a modal window; Destroy ends it.
@@ -100,6 +102,7 @@ class RtForm : public QMainWindow {
     bool hasDesignFrame_ = false;
     QRect designFrame_;
     bool destroyed_ = false;
+    bool wasActive_ = false;
     std::atomic<int> left_{0}, top_{0}, width_{0}, height_{0}, state_{0};
 };
 

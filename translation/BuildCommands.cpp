@@ -58,7 +58,8 @@ bool WritePhpFile(BuildHost& host, std::string_view path, std::string_view php, 
     if (RtWriteFile(path, PhpFileBytes(php, encoding)))
         return true;
     const Text folder = FolderOfPath(path);
-    const Text& why = !folder.empty() && !RtIsFolder(folder) ? GBK("  文件夹不存在") : GBK("  无法写入该文件");
+    const Text& why =
+        !folder.empty() && !RtIsFolder(folder) ? GBK("  文件夹不存在") : GBK("  无法写入该文件");
     host.AppendOutput(GBK("编译文件失败...文件：.") + Text(path) + why + "\r\n");
     return false;
 }

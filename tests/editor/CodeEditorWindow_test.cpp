@@ -244,7 +244,7 @@ TEST_F(EditorFixture, EachCharacterReachesTheHandlerWholeAfterTheOnesBefore) {
                          seen.push_back({ch, editor.GetTextRange(0)});
                          return std::intptr_t(0);
                      });
-    Key(0, Qt::NoModifier, QString::fromUtf8("好"));         // a key that gives a Chinese character
+    Key(0, Qt::NoModifier, QString::fromUtf8("好"));      // a key that gives a Chinese character
     Type(QString::fromUtf8("我是①ａ\xF0\x9F\x98\x80x"));  // one commit
     const std::vector<std::intptr_t> codes = {0xBAC3, 0xCED2, 0xCAC7, 0xA2D9, 0xA3E1, '?', 'x'};
     ASSERT_EQ(seen.size(), codes.size());

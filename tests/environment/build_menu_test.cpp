@@ -127,7 +127,8 @@ TEST_F(BuildMenuTest, FailuresOfTheFileSystemAreReportedNotAsSuccess) {
         Text line;
     };
     const Case cases[] = {
-        {out_ + "no/folder/a.php", GBK("编译文件失败...文件：.") + out_ + GBK("no/folder/a.php  文件夹不存在\r\n")},
+        {out_ + "no/folder/a.php",
+         GBK("编译文件失败...文件：.") + out_ + GBK("no/folder/a.php  文件夹不存在\r\n")},
         {out_ + "plain/a.php",
          GBK("导出SDK： '") + shown + GBK("'  失败 无法创建文件夹 '") + out_ + "plain/SDK/'\r\n"},
         {out_ + "copy/a.php",
@@ -287,8 +288,8 @@ TEST_F(BuildMenuTest, DebugRunWhoseBrowserDoesNotStartGivesTheAddress) {
     // First an opener that takes the address, then one that finds no browser.
     for (int code : {0, 3}) {
         const std::string ran = bin + "/ran" + std::to_string(code);
-        ASSERT_TRUE(RtWriteFile(bin + "/xdg-open", "#!/bin/sh\necho \"$1\" > " + ran + "\nexit " +
-                                                     std::to_string(code) + "\n"));
+        ASSERT_TRUE(RtWriteFile(bin + "/xdg-open",
+                                "#!/bin/sh\necho \"$1\" > " + ran + "\nexit " + std::to_string(code) + "\n"));
         QFile::setPermissions(QString::fromStdString(bin + "/xdg-open"), QFile::ReadOwner | QFile::ExeOwner);
         gMainEditor->SetText("echo 1");
         w->ui.actionDebugRun->trigger();

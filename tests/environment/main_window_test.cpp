@@ -94,6 +94,9 @@ struct KeyCase {
 
 TEST_F(EnvironmentTest, OnlyMenuBarItemsActOnTheirKeys) {
     MainWindow* w = StartEnvironment();
+    // The first run's examples window would come back in front of it.
+    ASSERT_TRUE(QTest::qWaitFor([] { return RtWindowExists(ExamplesWindowClass()); }));
+    RtCloseWindow(ExamplesWindowClass());
     w->activateWindow();
     QWidget* editor = gMainEditor->GetEditorHandle();
     ASSERT_NE(editor, nullptr);

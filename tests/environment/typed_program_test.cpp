@@ -65,10 +65,24 @@ TEST_F(ZavideEditorTest, TypedChineseOpensNoListAndKeepsSpaceAndEnter) {
         bool byInputMethod;
     };
     const Step steps[] = {
-        {"// 好", false}, {"\r", false}, {"// 我 是 学生", false}, {"\r", false},
-        {"$s = '单'", false}, {"\r", false}, {"// 我", true}, {" ", false}, {"是学生", true}, {"\r", false},
-        {"① ａ", false}, {"\r", false}, {"〇", true}, {" ", false}, {"ａ", true}, {"\r", false},
-        {"$t = \"输出\"", true}, {"\r", false},
+        {"// 好", false},
+        {"\r", false},
+        {"// 我 是 学生", false},
+        {"\r", false},
+        {"$s = '单'", false},
+        {"\r", false},
+        {"// 我", true},
+        {" ", false},
+        {"是学生", true},
+        {"\r", false},
+        {"① ａ", false},
+        {"\r", false},
+        {"〇", true},
+        {" ", false},
+        {"ａ", true},
+        {"\r", false},
+        {"$t = \"输出\"", true},
+        {"\r", false},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.text);
@@ -82,8 +96,9 @@ TEST_F(ZavideEditorTest, TypedChineseOpensNoListAndKeepsSpaceAndEnter) {
         }
         EXPECT_FALSE(RtUnitVisible(list));
     }
-    EXPECT_EQ(Utf8Text(), QString::fromUtf8("// 好\r\n// 我 是 学生\r\n$s = '单'\r\n// 我 是学生\r\n① ａ\r\n〇 "
-                                            "ａ\r\n$t = \"输出\"\r\n"));
+    EXPECT_EQ(Utf8Text(),
+              QString::fromUtf8("// 好\r\n// 我 是 学生\r\n$s = '单'\r\n// 我 是学生\r\n① ａ\r\n〇 "
+                                "ａ\r\n$t = \"输出\"\r\n"));
     // A letter after a symbol without pronunciation still offers its words.
     Type(QString::fromUtf8("①rg"));
     ASSERT_TRUE(RtUnitVisible(list));
