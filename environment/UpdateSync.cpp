@@ -25,7 +25,7 @@ constexpr int kOutputPage = 1;
 // A signature file holds the 64 bytes of the signature alone.
 constexpr size_t kMaxSignatureBytes = kDataSignatureSize;
 // The most bytes of a refused address that a message shows.
-constexpr int kShownAddressBytes = 200;
+constexpr int kShownAddressBytes = 100;
 
 std::atomic<bool> gSyncRunning{false};
 

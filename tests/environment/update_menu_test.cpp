@@ -136,7 +136,7 @@ TEST_F(EnvironmentTest, NewVersionOpensOnlyWhatWasCheckedAndSaysWhenNot) {
         {"https://evil.example\\@127.0.0.1:" + std::to_string(site.Port()) + "/setup.exe",
          "https://evil.example\\@127.0.0.1:" + std::to_string(site.Port()) + "/setup.exe"},
         {"https://example.org/" + std::string(5 << 10, 'x'),
-         "https://example.org/" + std::string(180, 'x') + "..."},
+         "https://example.org/" + std::string(80, 'x') + "..."},
     };
     for (const Case& c : cases) {
         versionFile = GBK("最新版本=3.0==下载地址=") + c.address + "==";

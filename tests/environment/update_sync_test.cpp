@@ -334,7 +334,7 @@ TEST_F(UpdateSyncTest, LongRefusedAddressIsShownCut) {
     site_.versionFile = GBK("最新版本=3.0==下载地址=") + address + "==";
     Check();
     EXPECT_EQ(recorder_.Lines(), (Lines{kNewVersionBox, "box 下载地址不是官方网站的安全地址，未打开：" +
-                                                            address.substr(0, 200) + "... | 有新版本 | 48"}));
+                                                            address.substr(0, 100) + "... | 有新版本 | 48"}));
 }
 
 // A version file up to 64 KiB is read; a longer one, one without end or one
