@@ -135,7 +135,7 @@ void UpdateCheck(const UpdateSyncHost& host, const UpdateSyncSettings& settings)
     }
     HttpRequestArgs request;
     request.maxBytes = kVersionFileMaxBytes;
-    request.deadlineSeconds = std::max(settings.requestSeconds, 1);
+    request.deadlineSeconds = DownloadSeconds(settings, kVersionFileMaxBytes);
     const VersionInfo info = ReadVersionFile(HttpRequest(settings.siteUrl + "/zavsoft/bb.txt", request));
     if (RtEndRequested())
         return;

@@ -54,9 +54,9 @@ struct UpdateSyncSettings {
     Text version = "2.0";  // the program's own version
     std::function<bool()> isOnline;
     RtZipLimits limits;  // allowed folders zav/ and zav_l/, 512 MiB, 20000 entries
-    // The overall deadline of the version file and the signature; the
-    // archive gets one second more for every slowestBytesPerSecond of
-    // limits.maxTotalBytes (a download at about 4 Mbit/s).
+    // The overall deadline of each request: requestSeconds, and a second
+    // more for every slowestBytesPerSecond it may carry (a download at about
+    // 4 Mbit/s); the archive may carry limits.maxTotalBytes.
     int requestSeconds = 60;
     size_t slowestBytesPerSecond = size_t{512} << 10;
 
