@@ -25,7 +25,7 @@ UpdateSyncHost MainWindowUpdateHost() {
     };
     host.promptSaveIfModified = PromptSaveIfModified;
     host.endProgram = [](int exitCode) { RtEndProgram(exitCode); };
-    host.openUrl = [](const Text& url) { RtOpenUrl(url); };
+    host.openUrl = [](const Text& url) { return RtOpenUrl(url); };
     host.restartAtExit = [] {
         return RtRestartAtExit(ShortPathOf(RtGetProgramFolder() + "/" + RtGetProgramFileName()));
     };

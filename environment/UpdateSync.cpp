@@ -4,13 +4,17 @@
 #include "DataSignature.h"
 #include "GbkLiteral.h"
 #include "HttpRequest.h"
+#include "RtCodeSet.h"
 #include "RtDialogs.h"
 #include "RtFiles.h"
 #include "RtProgram.h"
+#include "RtTextCut.h"
 #include "SiteSettings.h"
 #include "TextUtil.h"
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 
 namespace {
 
@@ -20,6 +24,8 @@ constexpr int kYesNo = 4;
 constexpr int kOutputPage = 1;
 // A signature file holds the 64 bytes of the signature alone.
 constexpr size_t kMaxSignatureBytes = kDataSignatureSize;
+// The most bytes of a refused address that a message shows.
+constexpr int kShownAddressBytes = 100;
 
 std::atomic<bool> gSyncRunning{false};
 
@@ -37,6 +43,38 @@ void ReportSyncFailure(const UpdateSyncHost& host, const Text& line) {
         host.showBottomPage(kOutputPage);
         host.appendOutput(line);
     });
+}
+
+// The deadline of a download of at most maxBytes.
+int DownloadSeconds(const UpdateSyncSettings& settings, size_t maxBytes) {
+    const size_t perSecond = std::max<size_t>(settings.slowestBytesPerSecond, 1);
+    const size_t extra = std::min<size_t>(maxBytes / perSecond, INT_MAX / 2);
+    return std::max(settings.requestSeconds, 1) + static_cast<int>(extra);
+}
+
+// "https://" and the authority of the site's address, lower case; "" when
+// the site is no plain https address.
+Text SitePrefix(std::string_view siteUrl) {
+    Text scheme;
+    Text host;
+    if (siteUrl.size() <= 8 || RtToLower(siteUrl.substr(0, 8)) != "https://" ||
+        !HttpAddressParts(siteUrl, scheme, host) || scheme != "https")
+        return {};
+    const std::string_view authority = siteUrl.substr(8, siteUrl.find('/', 8) - 8);
+    for (const char c : authority) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7F || c == '@' || c == '\\' || c == '?' || c == '#' || c == '%')
+            return {};
+    }
+    return "https://" + RtToLower(authority);
+}
+
+// An address as a message shows it: a long one cut, on a character
+// boundary, with "..." after it.
+Text ShownAddress(const Text& address) {
+    if (RtTextLength(address) <= kShownAddressBytes)
+        return address;
+    return RtLeftTextWhole(address, kShownAddressBytes) + "...";
 }
 
 // Asks to save the project, then ends the program through its normal end;
@@ -70,15 +108,20 @@ VersionInfo ReadVersionFile(std::string_view text) {
 }
 
 bool IsTrustedDownloadAddress(std::string_view address, std::string_view siteUrl) {
-    Text scheme;
-    Text host;
-    Text siteScheme;
-    Text siteHost;
-    // Written out as "https://": URL parsers that repair "https:/host" would
-    // otherwise pass an address the browser may read another way.
-    const bool written = address.size() > 8 && RtToLower(address.substr(0, 8)) == "https://";
-    return written && HttpAddressParts(address, scheme, host) &&
-           HttpAddressParts(siteUrl, siteScheme, siteHost) && scheme == "https" && host == siteHost;
+    // Compared as written, not as a parser reads it: parsers repair and
+    // split addresses in different ways ("https:/host", "a\@host", a blank,
+    // an encoded host), and the browser is one of them.
+    const Text prefix = SitePrefix(siteUrl);
+    if (prefix.empty() || address.size() <= prefix.size() ||
+        RtToLower(address.substr(0, prefix.size())) != prefix || address[prefix.size()] != '/')
+        return false;
+    const std::optional<std::string> characters = RtGbkToUtf8Strict(address);
+    if (!characters)
+        return false;
+    return std::none_of(characters->begin(), characters->end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte <= 0x20 || byte == 0x7F || c == '\\';
+    });
 }
 
 void UpdateCheck(const UpdateSyncHost& host, const UpdateSyncSettings& settings) {
@@ -90,7 +133,10 @@ void UpdateCheck(const UpdateSyncHost& host, const UpdateSyncSettings& settings)
         Message(host, GBK("当前没有网络！"), GBK("无新版本"));
         return;
     }
-    const VersionInfo info = ReadVersionFile(HttpRequest(settings.siteUrl + "/zavsoft/bb.txt"));
+    HttpRequestArgs request;
+    request.maxBytes = kVersionFileMaxBytes;
+    request.deadlineSeconds = DownloadSeconds(settings, kVersionFileMaxBytes);
+    const VersionInfo info = ReadVersionFile(HttpRequest(settings.siteUrl + "/zavsoft/bb.txt", request));
     if (RtEndRequested())
         return;
     if (info.latest.empty()) {
@@ -102,12 +148,14 @@ void UpdateCheck(const UpdateSyncHost& host, const UpdateSyncSettings& settings)
         return;
     }
     Message(host, GBK("检测到新版本请立即更新"), GBK("有新版本"));
-    if (!IsTrustedDownloadAddress(info.downloadAddress, settings.siteUrl)) {
-        Message(host, GBK("下载地址不是官方网站的安全地址，未打开：") + info.downloadAddress, GBK("有新版本"),
-                kWarning);
+    bool opened = false;
+    if (IsTrustedDownloadAddress(info.downloadAddress, settings.siteUrl))
+        host.runOnUiThread([&] { opened = host.openUrl(info.downloadAddress); });
+    if (!opened) {
+        Message(host, GBK("下载地址不是官方网站的安全地址，未打开：") + ShownAddress(info.downloadAddress),
+                GBK("有新版本"), kWarning);
         return;
     }
-    host.runOnUiThread([&] { host.openUrl(info.downloadAddress); });
     EndProgramAfterSaving(host, false);
 }
 
@@ -128,14 +176,16 @@ void DataSync(const UpdateSyncHost& host, const UpdateSyncSettings& settings) {
     }
     // A program that is ending installs nothing and shows nothing: its window
     // may be gone, and a restart would start what the user just closed.
-    const Bytes archive = RtHttpGet(settings.siteUrl + "/zavsoft/data.zip", settings.limits.maxTotalBytes);
+    const Bytes archive = RtHttpGet(settings.siteUrl + "/zavsoft/data.zip", settings.limits.maxTotalBytes,
+                                    DownloadSeconds(settings, settings.limits.maxTotalBytes));
     if (RtEndRequested())
         return;
     if (archive.empty()) {
         ReportSyncFailure(host, GBK("官方数据包未上传同步失败！\r\n"));
         return;
     }
-    const Bytes signature = RtHttpGet(settings.siteUrl + "/zavsoft/data.zip.sig", kMaxSignatureBytes);
+    const Bytes signature = RtHttpGet(settings.siteUrl + "/zavsoft/data.zip.sig", kMaxSignatureBytes,
+                                      DownloadSeconds(settings, kMaxSignatureBytes));
     if (RtEndRequested())
         return;
     if (!VerifyDataSignature(archive, signature, publicKey)) {

@@ -9,11 +9,16 @@
 // starts to end (RtEndRequested), both stop their download and return
 // without installing, showing or asking anything.
 //
+// Limits: the version file may hold at most 64 KiB and the archive at most
+// the zip limits' total; every request also has an overall deadline, so a
+// site that keeps sending, or sends a byte now and then, ends the command
+// with its failure message.
+//
 // Security: the site is https only and its certificate is verified; the data
 // archive must carry a valid Ed25519 signature by the build's key before it
 // is unpacked, and it is unpacked through a staging folder so that a refused
 // archive changes nothing; the download address of a new version is opened
-// only when it is an https address on the site's host.
+// only when IsTrustedDownloadAddress accepts it, and then exactly as written.
 #pragma once
 
 #include "RtText.h"
@@ -35,7 +40,7 @@ struct UpdateSyncHost {
     // PromptSaveIfModified: false when the user cancelled.
     std::function<bool()> promptSaveIfModified;
     std::function<void(int exitCode)> endProgram;  // RtEndProgram
-    std::function<void(const Text& url)> openUrl;  // RtOpenUrl
+    std::function<bool(const Text& url)> openUrl;  // RtOpenUrl: false when not opened
     // Arranges that the program starts again after its normal end
     // (RtRestartAtExit with the program's absolute path).
     std::function<bool()> restartAtExit;
@@ -49,6 +54,11 @@ struct UpdateSyncSettings {
     Text version = "2.0";  // the program's own version
     std::function<bool()> isOnline;
     RtZipLimits limits;  // allowed folders zav/ and zav_l/, 512 MiB, 20000 entries
+    // The overall deadline of each request: requestSeconds, and a second
+    // more for every slowestBytesPerSecond it may carry (a download at about
+    // 4 Mbit/s); the archive may carry limits.maxTotalBytes.
+    int requestSeconds = 60;
+    size_t slowestBytesPerSecond = size_t{512} << 10;
 
     static UpdateSyncSettings FromBuild();
 };
@@ -61,7 +71,15 @@ struct VersionInfo {
 };
 VersionInfo ReadVersionFile(std::string_view text);
 
-// True when the address is https and names the site's host.
+// The most bytes of a version file read from the site.
+inline constexpr size_t kVersionFileMaxBytes = size_t{64} << 10;
+
+// True when the address is written out as "https://", the site's host (and
+// ":" and its port when the site names one; ASCII letter case aside), "/"
+// and a path, with no blank, control character or backslash anywhere and as
+// a valid GBK text. Nothing else can stand between "https://" and the first
+// "/", so no user information, other port or encoded host can pass, and a
+// browser reads the same host from it.
 bool IsTrustedDownloadAddress(std::string_view address, std::string_view siteUrl);
 
 void UpdateCheck(const UpdateSyncHost& host, const UpdateSyncSettings& settings);

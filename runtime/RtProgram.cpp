@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -175,15 +176,61 @@ void RtSetClipboardText(std::string_view text) {
     QGuiApplication::clipboard()->setText(RtQString(text));
 }
 
+namespace {
+
+// The address in its encoded form: UTF-8 with every byte of 0x80 and up
+// percent-encoded; nullopt when the text is no valid GBK.
+std::optional<QByteArray> EncodedAddress(std::string_view url) {
+    const std::optional<std::string> utf8 = RtGbkToUtf8Strict(url);
+    if (!utf8) {
+        return std::nullopt;
+    }
+    QByteArray encoded;
+    for (const char c : *utf8) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            encoded += '%';
+            encoded += QByteArray(1, c).toHex().toUpper();
+        } else {
+            encoded += c;
+        }
+    }
+    return encoded;
+}
+
+// Scheme and authority in lower case, the rest as it stands.
+QByteArray LowerSchemeAndAuthority(QByteArray address) {
+    const qsizetype start = address.indexOf("://");
+    if (start < 0) {
+        return address;
+    }
+    qsizetype end = start + 3;
+    while (end < address.size() && address[end] != '/' && address[end] != '?' && address[end] != '#') {
+        ++end;
+    }
+    return address.left(end).toLower() + address.mid(end);
+}
+
+}  // namespace
+
 bool RtOpenUrl(std::string_view url) {
     return RtOpenUrl(url, {});
 }
 
 bool RtOpenUrl(std::string_view url, std::function<void()> onFailed) {
-    const QUrl address(RtQString(url), QUrl::StrictMode);
+    const std::optional<QByteArray> written = EncodedAddress(url);
+    if (!written) {
+        return false;
+    }
+    const QUrl address = QUrl::fromEncoded(*written, QUrl::StrictMode);
     const QString scheme = address.scheme().toLower();
     if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
         address.host().isEmpty()) {
+        return false;
+    }
+    // The browser gets the address exactly as written: one that Qt would
+    // hand on in another form (repaired, re-encoded, decoded) is refused,
+    // so what a caller checked is what opens.
+    if (address.toEncoded() != LowerSchemeAndAuthority(*written)) {
         return false;
     }
     {

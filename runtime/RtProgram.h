@@ -58,8 +58,11 @@ void RtSetClipboardText(std::string_view text);
 
 // Opens an http or https address in the user's default web browser; any
 // other scheme (file:, a custom scheme, no scheme) is refused, because it
-// would open or run something on this machine. False when refused or when
-// no browser could be asked.
+// would open or run something on this machine. The browser is handed the
+// address as written (characters outside ASCII percent-encoded as UTF-8):
+// one that is not a valid address as it stands, or that would reach the
+// browser in another form (scheme and host letter case aside), is refused.
+// False when refused or when no browser could be asked.
 bool RtOpenUrl(std::string_view url);
 // The same, and onFailed runs later on the user-interface thread when the
 // browser could not be started after all (the opener, xdg-open, found no

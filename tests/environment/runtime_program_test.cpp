@@ -1,6 +1,7 @@
 // The program layer of the runtime: work handed to the user-interface thread,
 // the end of the program with its exit routines, web addresses, timers,
 // forms and their geometry.
+#include "GbkLiteral.h"
 #include "RtMenu.h"
 #include "RtProgram.h"
 #include "RtTimer.h"
@@ -44,13 +45,26 @@ TEST(RtOpenUrl, OnlyHttpAndHttpsAreOpened) {
         {"", false},
         {"http://", false},
         {"ftp://example.org/", false},
+        // Opened only as written: what Qt would repair, decode or re-encode
+        // would reach the browser as another address.
+        {"https://Example.ORG/Setup.exe", true},
+        {"https://example.org/%E4%B8%AD", true},
+        {"https://example.org/a%2fb", false},
+        {"https://example.org/%41", false},
+        {"https://example.org/a b", false},
+        {"https://evil.example\\@example.org/", false},
+        {"https:///example.org/x", false},
+        {"https://example.org/\xFF", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RtOpenUrl(c.url), c.opened) << c.url;
     }
+    // A path with Chinese characters is a valid address as written.
+    EXPECT_TRUE(RtOpenUrl(GBK("https://example.org/下载/中文.zip")));
     const TextArray opened = RtTestOpenedUrls();
-    ASSERT_EQ(opened.size(), 3u);
+    ASSERT_EQ(opened.size(), 6u);
     EXPECT_EQ(opened[0], "http://127.0.0.1:8080/demo.php");
+    EXPECT_EQ(opened[3], "https://Example.ORG/Setup.exe");
     RtTestRecordUrls(false);
 }
 

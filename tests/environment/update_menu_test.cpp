@@ -8,6 +8,7 @@
 #include "RtProcess.h"
 #include "SiteSettings.h"
 #include "Update.h"
+#include "UpdateSync.h"
 #include "ZipMaker.h"
 
 #include <QPlainTextEdit>
@@ -105,6 +106,61 @@ TEST_F(EnvironmentTest, SynchronisationReportsInOutputPaneAndRestarts) {
     EXPECT_EQ(w->ui.高级选择夹1->currentIndex(), 1);
     EXPECT_TRUE(
         w->ui.编辑框_输出->toPlainText().endsWith(QString::fromUtf8("官方数据包签名无效，同步失败！\n")));
+    HttpTrustCertificatesForTests({});
+}
+
+// A new version in the running window: the browser's opener gets the
+// download address exactly as checked, and the program ends only when it
+// opened; an address refused by the check or by the opener is said, cut when
+// long, and the program goes on.
+TEST_F(EnvironmentTest, NewVersionOpensOnlyWhatWasCheckedAndSaysWhenNot) {
+    const testserver::Certificates certs = testserver::MakeCertificates();
+    HttpTrustCertificatesForTests(certs.authority.certificatePem);
+    std::string versionFile;
+    testserver::Server site(
+        [&](const testserver::Request&, testserver::Connection& c) { c.Respond("200 OK", "", versionFile); },
+        &certs.server);
+    MainWindow* w = StartEnvironment();
+    ASSERT_NE(w, nullptr);
+    UpdateSyncSettings settings = UpdateSyncSettings::FromBuild();
+    settings.siteUrl = "https://127.0.0.1:" + std::to_string(site.Port());
+    settings.isOnline = [] { return true; };
+    const std::string refused = GBK("下载地址不是官方网站的安全地址，未打开：");
+    struct Case {
+        std::string address;
+        std::string shown;  // in the refusal; "" when it opens
+    } cases[] = {
+        {settings.siteUrl + "/setup.exe", ""},
+        // Trusted, but no valid address as it stands: the opener refuses it.
+        {settings.siteUrl + "/a|b", settings.siteUrl + "/a|b"},
+        {"https://evil.example\\@127.0.0.1:" + std::to_string(site.Port()) + "/setup.exe",
+         "https://evil.example\\@127.0.0.1:" + std::to_string(site.Port()) + "/setup.exe"},
+        {"https://example.org/" + std::string(5 << 10, 'x'),
+         "https://example.org/" + std::string(80, 'x') + "..."},
+    };
+    for (const Case& c : cases) {
+        versionFile = GBK("最新版本=3.0==下载地址=") + c.address + "==";
+        RtTestClearDialogs();
+        endCodes_.clear();
+        RtStartThread([settings] { UpdateCheck(MainWindowUpdateHost(), settings); });
+        WaitForWorkers();
+        QApplication::processEvents();
+        const auto log = RtTestDialogLog();
+        const TextArray opened = RtTestOpenedUrls();
+        if (c.shown.empty()) {
+            ASSERT_EQ(log.size(), 1u);
+            EXPECT_EQ(opened, TextArray{c.address});
+            EXPECT_EQ(endCodes_, std::vector<int>{0});
+        } else {
+            ASSERT_EQ(log.size(), 2u) << c.address;
+            EXPECT_EQ(log[1].text, refused + c.shown);
+            EXPECT_EQ(log[1].flags, 0x30);
+            EXPECT_TRUE(opened.empty());
+            EXPECT_TRUE(endCodes_.empty());
+        }
+        EXPECT_EQ(log[0].text, GBK("检测到新版本请立即更新"));
+        RtTestResetProgram();
+    }
     HttpTrustCertificatesForTests({});
 }
 

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -101,7 +102,10 @@ class RecordingHost {
             return saveAgreed;
         };
         host.endProgram = [this](int code) { LogFromWorker("end " + std::to_string(code)); };
-        host.openUrl = [this](const Text& url) { Log("open " + url); };
+        host.openUrl = [this](const Text& url) {
+            Log("open " + url);
+            return opens;
+        };
         host.restartAtExit = [this] {
             LogFromWorker("restart");
             return true;
@@ -118,6 +122,7 @@ class RecordingHost {
     UpdateSyncHost host;
     int answer = kRtIdNo;
     bool saveAgreed = true;
+    bool opens = true;  // what the browser's opening answers
 
   private:
     void Log(const std::string& gbk) {
@@ -170,9 +175,17 @@ struct Site {
     // hold a command), for at most 10 seconds.
     bool holdArchive = false;
     std::condition_variable released;
+    // When set, answers the request in place of the above.
+    std::function<void(const Request&, Connection&)> special;
 
     void Serve(const Request& r, Connection& c) {
         std::unique_lock lock(mutex);
+        if (special) {
+            const auto answer = special;
+            lock.unlock();
+            answer(r, c);
+            return;
+        }
         if (r.target == "/zavsoft/bb.txt" && hasVersionFile) {
             released.wait_for(lock, std::chrono::seconds(10), [&] { return !holdArchive; });
             c.Respond("200 OK", "", versionFile);
@@ -303,6 +316,85 @@ TEST_F(UpdateSyncTest, NewVersionKeepsRunningWhenSavingIsCancelled) {
     EXPECT_EQ(recorder_.Lines(), (Lines{kNewVersionBox, "open " + settings_.siteUrl + "/d", "ask to save"}));
 }
 
+// The browser cannot open a trusted address: the user is told so and the
+// program goes on.
+TEST_F(UpdateSyncTest, AddressThatDoesNotOpenEndsNothing) {
+    const Text address = settings_.siteUrl + "/d";
+    site_.versionFile = GBK("最新版本=3.0==下载地址=") + address + "==";
+    recorder_.opens = false;
+    Check();
+    EXPECT_EQ(recorder_.Lines(),
+              (Lines{kNewVersionBox, "open " + address,
+                     "box 下载地址不是官方网站的安全地址，未打开：" + address + " | 有新版本 | 48"}));
+}
+
+// A long refused address is shown cut, so that the box stays small.
+TEST_F(UpdateSyncTest, LongRefusedAddressIsShownCut) {
+    const std::string address = "https://example.org/" + std::string(60000, 'x');
+    site_.versionFile = GBK("最新版本=3.0==下载地址=") + address + "==";
+    Check();
+    EXPECT_EQ(recorder_.Lines(), (Lines{kNewVersionBox, "box 下载地址不是官方网站的安全地址，未打开：" +
+                                                            address.substr(0, 100) + "... | 有新版本 | 48"}));
+}
+
+// A version file up to 64 KiB is read; a longer one, one without end or one
+// that trickles past the deadline counts as none.
+struct VersionAnswerCase {
+    const char* name;
+    std::function<void(const Request&, Connection&)> answer;
+    Lines expected;
+};
+
+void PrintTo(const VersionAnswerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class VersionAnswerTest : public UpdateSyncTest, public testing::WithParamInterface<VersionAnswerCase> {};
+
+TEST_P(VersionAnswerTest, Answers) {
+    site_.special = GetParam().answer;
+    settings_.requestSeconds = 1;
+    const auto start = std::chrono::steady_clock::now();
+    Check();
+    EXPECT_EQ(recorder_.Lines(), GetParam().expected);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+// A version file of the given size that names version 3.0 and no address.
+std::string VersionFileOfSize(size_t size) {
+    const std::string text = GBK("最新版本=3.0==");
+    return text + std::string(size - text.size(), ' ');
+}
+
+const Lines kNoVersion = {"box 未检测到官方的最新版本！ | 提示 | 64"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VersionAnswerTest,
+    testing::Values(VersionAnswerCase{"AtTheLimit",
+                                      [](const Request&, Connection& c) {
+                                          c.Respond("200 OK", "", VersionFileOfSize(kVersionFileMaxBytes));
+                                      },
+                                      {kNewVersionBox,
+                                       "box 下载地址不是官方网站的安全地址，未打开： | 有新版本 | 48"}},
+                    VersionAnswerCase{"PastTheLimit",
+                                      [](const Request&, Connection& c) {
+                                          c.Respond("200 OK", "",
+                                                    VersionFileOfSize(kVersionFileMaxBytes + 1));
+                                      },
+                                      kNoVersion},
+                    VersionAnswerCase{"WithoutEnd",
+                                      [](const Request&, Connection& c) {
+                                          testserver::WriteEndlessly(c, "HTTP/1.1 200 OK\r\n\r\n", false);
+                                      },
+                                      kNoVersion},
+                    VersionAnswerCase{"Trickles",
+                                      [](const Request&, Connection& c) {
+                                          c.Write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
+                                          testserver::Trickle(c, VersionFileOfSize(1000));
+                                      },
+                                      kNoVersion}),
+    [](const testing::TestParamInfo<VersionAnswerCase>& info) { return std::string(info.param.name); });
+
 TEST_F(UpdateSyncTest, OfflineContactsNothing) {
     settings_.isOnline = [] { return false; };
     Check();
@@ -326,20 +418,77 @@ TEST_F(UpdateSyncTest, WithoutKeyNothingIsDownloaded) {
     EXPECT_EQ(server_.ConnectionCount(), 0);
 }
 
-TEST_F(UpdateSyncTest, TrustedAddresses) {
-    EXPECT_TRUE(IsTrustedDownloadAddress("https://Example.org/x.zip", "https://example.org"));
-    EXPECT_TRUE(IsTrustedDownloadAddress("https://example.org:8443/x", "https://example.org"));
-    EXPECT_FALSE(IsTrustedDownloadAddress("http://example.org/x", "https://example.org"));
-    EXPECT_FALSE(IsTrustedDownloadAddress("https://example.org.evil.com/x", "https://example.org"));
-    EXPECT_FALSE(IsTrustedDownloadAddress("https://evil.com/@example.org", "https://example.org"));
-    EXPECT_FALSE(IsTrustedDownloadAddress("https://example.org@evil.com/", "https://example.org"));
-    EXPECT_FALSE(IsTrustedDownloadAddress("", "https://example.org"));
-    EXPECT_FALSE(IsTrustedDownloadAddress("https://example.org/", ""));
-    // A parser may repair these into the site's address; a browser may not.
-    EXPECT_FALSE(IsTrustedDownloadAddress("https:/example.org/x", "https://example.org"));
-    EXPECT_FALSE(IsTrustedDownloadAddress("https:example.org/x", "https://example.org"));
-    EXPECT_FALSE(IsTrustedDownloadAddress(" https://example.org/x", "https://example.org"));
+struct AddressCase {
+    const char* site;
+    const char* address;  // UTF-8
+    bool trusted;
+};
+
+void PrintTo(const AddressCase& c, std::ostream* os) {
+    *os << c.site << " " << c.address;
 }
+
+class TrustedAddressTest : public testing::TestWithParam<AddressCase> {};
+
+// The opener is handed exactly the checked text: it opens that or nothing.
+TEST_P(TrustedAddressTest, OneRuleForCheckAndOpener) {
+    // An address that is no UTF-8 stands in the table as its bytes.
+    const std::optional<std::string> gbk = RtUtf8ToGbkStrict(GetParam().address);
+    const Text address = gbk ? *gbk : Text(GetParam().address);
+    EXPECT_EQ(IsTrustedDownloadAddress(address, GetParam().site), GetParam().trusted);
+    if (GetParam().trusted) {
+        RtTestRecordUrls(true);
+        if (RtOpenUrl(address))
+            EXPECT_EQ(RtTestOpenedUrls(), TextArray{address});
+        RtTestRecordUrls(false);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, TrustedAddressTest,
+    testing::Values(AddressCase{"https://example.org", "https://example.org/x.zip", true},
+                    AddressCase{"https://example.org", "https://Example.org/x.zip", true},
+                    AddressCase{"https://example.org", "HTTPS://EXAMPLE.ORG/x.zip", true},
+                    AddressCase{"https://example.org", "https://example.org/", true},
+                    AddressCase{"https://example.org", "https://example.org/dl/setup.exe?v=2#top", true},
+                    AddressCase{"https://example.org", "https://example.org/dl/@evil.com", true},
+                    AddressCase{"https://example.org", "https://example.org/下载/安装.exe", true},
+                    AddressCase{"https://example.org/zavsoft", "https://example.org/x.zip", true},
+                    AddressCase{"https://example.org:8443", "https://example.org:8443/x", true},
+                    // Not on the site.
+                    AddressCase{"https://example.org", "http://example.org/x", false},
+                    AddressCase{"https://example.org", "https://example.org:8443/x", false},
+                    AddressCase{"https://example.org", "https://example.org:443/x", false},
+                    AddressCase{"https://example.org:8443", "https://example.org/x", false},
+                    AddressCase{"https://example.org:8443", "https://example.org:84430/x", false},
+                    AddressCase{"https://example.org", "https://example.org.evil.com/x", false},
+                    AddressCase{"https://example.org", "https://evil.com/@example.org", false},
+                    AddressCase{"https://example.org", "https://example.org@evil.com/", false},
+                    AddressCase{"https://example.org", "https://user:pw@example.org/x", false},
+                    // Read as another host by a browser, or repaired by a parser.
+                    AddressCase{"https://example.org", "https://evil.example\\@example.org/setup.exe", false},
+                    AddressCase{"https://example.org", "https://evil.example @example.org/x", false},
+                    AddressCase{"https://example.org", "https:///example.org/x", false},
+                    AddressCase{"https://example.org", "https://%65xample.org/x", false},
+                    AddressCase{"https://example.org", "https://example.org%2Fx", false},
+                    AddressCase{"https://example.org", "https:/example.org/x", false},
+                    AddressCase{"https://example.org", "https:example.org/x", false},
+                    AddressCase{"https://example.org", " https://example.org/x", false},
+                    AddressCase{"https://example.org", "https://example.org", false},
+                    AddressCase{"https://example.org", "https://example.org?x=1", false},
+                    AddressCase{"https://example.org", "https://example.org#x", false},
+                    // Blanks, control characters, backslashes, bytes that are no GBK.
+                    AddressCase{"https://example.org", "https://example.org/a b", false},
+                    AddressCase{"https://example.org", "https://example.org/x ", false},
+                    AddressCase{"https://example.org", "https://example.org/a\tb", false},
+                    AddressCase{"https://example.org", "https://example.org/a\x7F", false},
+                    AddressCase{"https://example.org", "https://example.org/a\\b", false},
+                    AddressCase{"https://example.org", "https://example.org/\xFF", false},
+                    AddressCase{"https://example.org", "", false},
+                    // No site, or none over https.
+                    AddressCase{"", "https://example.org/", false},
+                    AddressCase{"http://example.org", "http://example.org/x", false},
+                    AddressCase{"http://example.org", "https://example.org/x", false}));
 
 TEST(VersionFile, ReadsFirstOccurrences) {
     const VersionInfo info = ReadVersionFile(GBK("最新版本=2.1==最新版本=9==下载地址=a==下载地址=b=="));
@@ -470,7 +619,41 @@ INSTANTIATE_TEST_SUITE_P(
                             for (int i = 0; i < 88; ++i) name += "\xD6\xD0";
                             SignedArchive(s, {kGoodArchive[0], {name + ".zvl", "x"}});
                         },
-                        kUnsafe}),
+                        kUnsafe},
+        // Past the archive's limit, or slower than its deadline (1 s here).
+        SyncFailureCase{"ArchiveWithoutEnd",
+                        [](Site& s, UpdateSyncSettings& u) {
+                            u.limits.maxTotalBytes = 1 << 20;
+                            s.special = [](const Request&, Connection& c) {
+                                testserver::WriteEndlessly(c, "HTTP/1.1 200 OK\r\n\r\n", false);
+                            };
+                        },
+                        kNotUploaded},
+        SyncFailureCase{"ArchiveTrickles",
+                        [](Site& s, UpdateSyncSettings& u) {
+                            u.requestSeconds = 1;
+                            u.limits.maxTotalBytes = 1 << 20;
+                            u.slowestBytesPerSecond = 2 << 20;
+                            s.special = [](const Request&, Connection& c) {
+                                c.Write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
+                                testserver::Trickle(c, std::string(1000, 'x'));
+                            };
+                        },
+                        kNotUploaded},
+        SyncFailureCase{"SignatureTrickles",
+                        [](Site& s, UpdateSyncSettings& u) {
+                            u.requestSeconds = 1;
+                            const std::string archive = s.archive;
+                            s.special = [archive](const Request& r, Connection& c) {
+                                if (r.target != "/zavsoft/data.zip.sig") {
+                                    c.Respond("200 OK", "", archive);
+                                    return;
+                                }
+                                c.Write("HTTP/1.1 200 OK\r\nContent-Length: 64\r\n\r\n");
+                                testserver::Trickle(c, std::string(64, 's'));
+                            };
+                        },
+                        kBadSignature}),
     [](const testing::TestParamInfo<SyncFailureCase>& info) { return std::string(info.param.name); });
 
 // The program starts to end while a command waits for the site: the command

@@ -28,36 +28,14 @@ namespace {
 using testserver::Connection;
 using testserver::Request;
 using testserver::Server;
+using testserver::Trickle;
+using testserver::WriteEndlessly;
 
 const std::string kUtf8Chinese = "\xE4\xB8\xAD\xE6\x96\x87";  // 中文 in UTF-8
 const std::string kGbkChinese = "\xD6\xD0\xCE\xC4";           // 中文 in GBK
 
 // Body bytes the endless answers have written, over all connections.
 std::atomic<long long> gEndlessWritten{0};
-
-// An answer that never ends: after the head, blocks for as long as the
-// client reads them (until it hangs up or the server stops).
-void Endless(Connection& c, std::string_view head, bool chunked) {
-    if (!c.Write(head))
-        return;
-    const std::string block(64 << 10, 'x');
-    const std::string framed = chunked ? "10000\r\n" + block + "\r\n" : block;
-    while (c.Write(framed)) gEndlessWritten += static_cast<long long>(block.size());
-    c.Close();
-}
-
-// Writes the text a byte at a time, 50 ms apart, then holds the connection
-// (at most a minute in all).
-void Trickle(Connection& c, std::string_view text) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    for (size_t i = 0; i < text.size() && std::chrono::steady_clock::now() < end; ++i) {
-        if (!c.Write(text.substr(i, 1)))
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    c.WaitForStop(
-        std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()));
-}
 
 // The answers of the test site, by request target.
 void Route(const Request& r, Connection& c) {
@@ -99,11 +77,12 @@ void Route(const Request& r, Connection& c) {
         c.Write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n0123456789");
         c.WaitForStop();
     } else if (t == "/endless") {
-        Endless(c, "HTTP/1.1 200 OK\r\n\r\n", false);
+        WriteEndlessly(c, "HTTP/1.1 200 OK\r\n\r\n", false, &gEndlessWritten);
     } else if (t == "/endless-chunked") {
-        Endless(c, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", true);
+        WriteEndlessly(c, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", true, &gEndlessWritten);
     } else if (t == "/endless-announced") {
-        Endless(c, "HTTP/1.1 200 OK\r\nContent-Length: 1000000000000\r\n\r\n", false);
+        WriteEndlessly(c, "HTTP/1.1 200 OK\r\nContent-Length: 1000000000000\r\n\r\n", false,
+                       &gEndlessWritten);
     } else if (t == "/trickle-head") {
         std::string head = "HTTP/1.1 200 OK\r\n";
         for (int i = 0; i < 1000; ++i) head += "X-Slow: 1\r\n";

@@ -376,4 +376,35 @@ inline void Connection::WaitForStop(std::chrono::milliseconds limit) {
     close_ = true;
 }
 
+// An answer without end: the head, then blocks of body bytes for as long as
+// the client reads them (until it hangs up or the server stops); chunked
+// frames each block. Counts the body bytes written into *written.
+inline void WriteEndlessly(Connection& c, std::string_view head, bool chunked,
+                           std::atomic<long long>* written = nullptr) {
+    if (!c.Write(head))
+        return;
+    const std::string block(64 << 10, 'x');
+    const std::string framed = chunked ? "10000\r\n" + block + "\r\n" : block;
+    while (c.Write(framed)) {
+        if (written != nullptr)
+            *written += static_cast<long long>(block.size());
+    }
+    c.Close();
+}
+
+// Writes the text a byte at a time, 50 ms apart, then holds the connection;
+// a minute in all at most.
+inline void Trickle(Connection& c, std::string_view text) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (size_t i = 0; i < text.size() && std::chrono::steady_clock::now() < end; ++i) {
+        if (!c.Write(text.substr(i, 1)))
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const auto left = end - std::chrono::steady_clock::now();
+    if (left > std::chrono::steady_clock::duration::zero())
+        c.WaitForStop(std::chrono::duration_cast<std::chrono::milliseconds>(left));
+    c.Close();
+}
+
 }  // namespace testserver
