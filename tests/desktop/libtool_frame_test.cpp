@@ -2,7 +2,10 @@
 // placed by its outer frame, and its red note is shown whole.
 #include "LibraryToolWindow.h"
 
+#include <gtest/gtest.h>
+
 #include <QLabel>
+#include <QTest>
 #include <QWindow>
 
 #include <climits>
