@@ -131,8 +131,10 @@ int main(int argc, char** argv) {
     int rc = 1;
     QTimer::singleShot(500, [&] {
         rc = CheckColumns(editor, out) ? 0 : 1;
+        // Ending asks to save the text set above: answered 否.
         gMainEditor->SetSavePoint();
         RtTestEnableDialogHook(true);
+        RtTestAnswerMessageBox(kRtIdNo);
         app.quit();
     });
     app.exec();
