@@ -8,7 +8,6 @@
 #include "RtIni.h"
 #include "Settings.h"
 
-
 namespace {
 
 // True once the manager's frame is around the window and the frame is the

@@ -9,9 +9,9 @@
 #include "CodeEditor.h"
 #include "Encoding.h"
 #include "GbkLiteral.h"
+#include "Projects.h"
 #include "RtControls.h"
 #include "RtIni.h"
-#include "Projects.h"
 #include "ZavProject.h"
 
 #include <functional>
