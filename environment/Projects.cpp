@@ -197,8 +197,14 @@ void NewProject() {
     if (!PromptSaveIfModified()) {
         return;
     }
+    StartUnsavedProgram("");
+}
+
+void StartUnsavedProgram(std::string_view gbk) {
     gCurrentProjectPath.clear();
-    gMainEditor->SetText("");
+    // The save dialog proposes no name of a project this text does not come from.
+    gLastProjectFile.clear();
+    gMainEditor->SetText(gbk);
     ShowProjectCaption();
 }
 

@@ -514,6 +514,7 @@ TEST_F(WorkSafetyTest, TextFromAPhpFileIsANewUnsavedProgram) {
     ASSERT_TRUE(user_.WaitFor());
     ASSERT_EQ(user_.shown.size(), 1u);
     EXPECT_EQ(user_.shown[0].text, U("保存工程"));
+    EXPECT_EQ(user_.shown[0].fileName, U("other.zav"));  // not the project's p.zav
     EXPECT_NE(Output().find(GBK("保存文件失败（用户取消保存）....\r\n")), Text::npos);
     EXPECT_EQ(FileBytes(p), before);
     // Saved under a path of its own.
