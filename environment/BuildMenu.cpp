@@ -37,11 +37,8 @@ class EnvironmentHost : public BuildHost {
         return gMainEditor ? gMainEditor->GetText(gMainEditor->GetTextLength() + 1) : std::string();
     }
     void OpenUnsavedProgram(std::string_view gbk) override {
-        if (!gMainEditor)
-            return;
-        gCurrentProjectPath.clear();
-        gMainEditor->SetText(gbk);
-        ShowProjectCaption();
+        if (gMainEditor)
+            StartUnsavedProgram(gbk);
     }
     void AppendOutput(std::string_view gbk) override { ReportInOutputPane(gbk); }
     OutputEncoding Encoding() override { return CurrentOutputEncoding(); }

@@ -51,8 +51,9 @@ void FreeGlobals() {
     gMainEditor = nullptr;
     delete gPhpViewEditor;
     gPhpViewEditor = nullptr;
-    for (Text* t : {&gSettingsFilePath, &gCurrentProjectPath, &gLastProjectFile, &gLastPhpFile, &gCompletionIndex, &gCompletionWord,
-                    &gFindAgainText, &gFindTextUtf8, &gFindTextDisplay, &gPhpViewSource}) {
+    for (Text* t :
+         {&gSettingsFilePath, &gCurrentProjectPath, &gLastProjectFile, &gLastPhpFile, &gCompletionIndex,
+          &gCompletionWord, &gFindAgainText, &gFindTextUtf8, &gFindTextDisplay, &gPhpViewSource}) {
         Text().swap(*t);
     }
     ResetCatalogue();

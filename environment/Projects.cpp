@@ -5,10 +5,10 @@
 #include "GbkLiteral.h"
 #include "Globals.h"
 #include "MainWindow.h"
+#include "RtCodeSet.h"
 #include "RtControls.h"
 #include "RtDialogs.h"
 #include "RtFiles.h"
-#include "RtCodeSet.h"
 #include "RtWidgets.h"
 #include "TextUtil.h"
 
@@ -99,9 +99,15 @@ struct UnspellableCharacters {
     std::string shown;  // UTF-8: "第 3 行：한 국 어", one line per text line
 };
 
+// How many of them the question names.
+constexpr size_t kShownUnspellable = 5;
+
 UnspellableCharacters FindUnspellable(std::string_view utf8) {
-    constexpr size_t kShown = 5;
     UnspellableCharacters found;
+    // Most texts convert whole: one pass, no question.
+    if (RtUtf8ToGbkStrict(utf8)) {
+        return found;
+    }
     const std::u16string text = RtUtf8ToUtf16(utf8);
     int line = 1;
     int shownLine = 0;
@@ -114,12 +120,13 @@ UnspellableCharacters FindUnspellable(std::string_view utf8) {
         // A character beyond the BMP is a pair of units; code page 936 has none.
         const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
                           text[i + 1] <= 0xDFFF;
-        if (!pair && RtGbkCanEncode(c)) {
+        if (!pair && (c < 0x80 || RtGbkCanEncode(c))) {
             continue;
         }
-        if (found.count++ < kShown) {
+        if (found.count++ < kShownUnspellable) {
             if (line != shownLine) {
-                found.shown += (shownLine == 0 ? "" : "\n") + std::string("第 ") + std::to_string(line) + " 行：";
+                found.shown +=
+                    (shownLine == 0 ? "" : "\n") + std::string("第 ") + std::to_string(line) + " 行：";
                 shownLine = line;
             } else {
                 found.shown += " ";
@@ -139,7 +146,7 @@ bool AcceptUnspellableCharacters(std::string_view utf8) {
         return true;
     }
     std::string question = "下面的字符不能用 GBK 编码保存，保存后会变成“?”：\n" + found.shown;
-    if (found.count > 5) {
+    if (found.count > kShownUnspellable) {
         question += "\n……（共 " + std::to_string(found.count) + " 个）";
     }
     question += "\n\n是否仍然保存？";
@@ -190,8 +197,14 @@ void NewProject() {
     if (!PromptSaveIfModified()) {
         return;
     }
+    StartUnsavedProgram("");
+}
+
+void StartUnsavedProgram(std::string_view gbk) {
     gCurrentProjectPath.clear();
-    gMainEditor->SetText("");
+    // The save dialog proposes no name of a project this text does not come from.
+    gLastProjectFile.clear();
+    gMainEditor->SetText(gbk);
     ShowProjectCaption();
 }
 

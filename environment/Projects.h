@@ -13,6 +13,10 @@
 constexpr size_t kMaxProjectFileBytes = size_t{256} << 20;
 
 void NewProject();
+// Makes the GBK text the editor's whole text as a program not saved yet: no
+// project path (the next save asks for one), the caption of an unsaved
+// project, and no earlier project's name proposed for it.
+void StartUnsavedProgram(std::string_view gbk);
 void OpenProjectDialog();
 void SaveCurrentProject();
 // Opens the file into the main editor, with CR LF line ends, and takes over

@@ -276,8 +276,9 @@ bool LibraryToolWindow::AcceptName(const Text& name, const Text& kind) {
             reason = GBK("名称不能以“@”开头。");
             break;
         case LibraryNameFault::NotAnElementName:
-            reason = GBK("库文件中的名称要以字母、“_”、“:”或汉字（非ASCII字符）开头，后面只能是这些字符、"
-                         "数字、“-”和“.”，不能有空格和其他符号。");
+            reason =
+                GBK("库文件中的名称要以字母、“_”、“:”或汉字（非ASCII字符）开头，后面只能是这些字符、"
+                    "数字、“-”和“.”，不能有空格和其他符号。");
             break;
     }
     const Text message =
@@ -314,7 +315,8 @@ bool LibraryToolWindow::AcceptNamesForPacking() {
 
 void LibraryToolWindow::AddCategory() {
     Text name;
-    if (!RtInputBox(GBK("请输入命令分类名"), GBK("请输入"), "", name, this) || !AcceptName(name, GBK("分类名"))) {
+    if (!RtInputBox(GBK("请输入命令分类名"), GBK("请输入"), "", name, this) ||
+        !AcceptName(name, GBK("分类名"))) {
         return;
     }
     RtTreeAddItem(tree_, 0, name, 1);

@@ -43,7 +43,8 @@ class BuildHost {
     // The site folder and the site address of the settings file ("" when unset).
     virtual void ReadSiteSettings(Text& siteFolder, Text& siteDomain) = 0;
     // The environment's ask-to-save step for the current project; false when
-    // the user asked to save and the save did not happen (the command stops).
+    // the user cancelled, or asked to save and the save did not happen (the
+    // command stops).
     virtual bool PromptSaveIfModified() = 0;
     // Opens the site-settings window, without owner and not modal.
     virtual void OpenSiteSettings() = 0;

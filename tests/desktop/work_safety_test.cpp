@@ -18,10 +18,11 @@
 #include "ZavProject.h"
 
 #include <Qsci/qsciscintillabase.h>
+#include <QtGui/qguiapplication_platform.h>
 #include <QClipboard>
 #include <QDialogButtonBox>
-#include <QInputMethodEvent>
 #include <QFileDialog>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -31,7 +32,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
@@ -212,7 +212,8 @@ User::Action ChooseFile(const std::string& path) {
         QTest::keyClicks(name, QString::fromStdString(path));
         const auto which =
             dialog->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save : QDialogButtonBox::Open;
-        QPushButton* accept = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(which);
+        QPushButton* accept =
+            dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(which);
         ASSERT_NE(accept, nullptr);
         QTest::mouseClick(accept, Qt::LeftButton);
     };
@@ -402,14 +403,15 @@ TEST_F(WorkSafetyTest, TheSaveQuestionStopsOnCancelEscapeAndItsCloseBox) {
         int dialogsAfterNo;            // file dialogs that follow 否 (cancelled with Escape)
     };
     const std::vector<Command> commands = {
-        {"close box", [] { PressCloseBox(MainWindowForm()); }, [] { return !RtWindowExists(MainWindowClass()); },
-         0},
+        {"close box", [] { PressCloseBox(MainWindowForm()); },
+         [] { return !RtWindowExists(MainWindowClass()); }, 0},
         {"退出", [this] { Choose(MainWindowForm()->ui.menuFile, MainWindowForm()->ui.actionExit); },
          [this] { return endCodes_ == std::vector<int>{0}; }, 0},
         {"新建", [] { Press(Qt::Key_N, Qt::ControlModifier); },
          [] { return EditorGbk().empty() && gCurrentProjectPath.empty(); }, 0},
         {"打开", [] { Press(Qt::Key_O, Qt::ControlModifier); }, [] { return true; }, 1},
-        {"打开PHP文件", [this] { Choose(MainWindowForm()->ui.menuFile, MainWindowForm()->ui.actionOpenPhpGbk); },
+        {"打开PHP文件",
+         [this] { Choose(MainWindowForm()->ui.menuFile, MainWindowForm()->ui.actionOpenPhpGbk); },
          [] { return true; }, 1},
         {"例程", [this] { OpenFirstExample(); }, [this] { return gCurrentProjectPath == FirstExample(); }, 0},
         // The end for a new version and the restart after a data
@@ -512,6 +514,7 @@ TEST_F(WorkSafetyTest, TextFromAPhpFileIsANewUnsavedProgram) {
     ASSERT_TRUE(user_.WaitFor());
     ASSERT_EQ(user_.shown.size(), 1u);
     EXPECT_EQ(user_.shown[0].text, U("保存工程"));
+    EXPECT_EQ(user_.shown[0].fileName, U("other.zav"));  // not the project's p.zav
     EXPECT_NE(Output().find(GBK("保存文件失败（用户取消保存）....\r\n")), Text::npos);
     EXPECT_EQ(FileBytes(p), before);
     // Saved under a path of its own.
@@ -673,7 +676,8 @@ TEST_F(WorkSafetyTest, LibraryToolRefusesNamesItsFileCannotHold) {
     QTest::mouseClick(tool.findChild<QPushButton*>(U("按钮2")), Qt::LeftButton);
     ASSERT_TRUE(user_.WaitFor());
     ASSERT_EQ(user_.shown.size(), 3u);  // the menu, the question, the refusal: no file dialog
-    EXPECT_TRUE(user_.shown[2].text.startsWith(U("支持库需要一个名称才能打包"))) << user_.shown[2].text.toStdString();
+    EXPECT_TRUE(user_.shown[2].text.startsWith(U("支持库需要一个名称才能打包")))
+        << user_.shown[2].text.toStdString();
     EXPECT_EQ(FileBytes(library), before);
     // Its work is dropped without the question on closing.
     tool.hide();

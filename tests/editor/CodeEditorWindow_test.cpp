@@ -517,7 +517,8 @@ TEST_F(EditorFixture, BuiltInMenuListsItsItemsAndGreysWhatCannotBeDone) {
     editor.SetText("ab\ncd");
     editor.GotoPos(2);
     ContextMenu();
-    EXPECT_EQ(seen[1].enabled, (std::vector<bool>{false, false, true, false, false, true, false, true, true}));
+    EXPECT_EQ(seen[1].enabled,
+              (std::vector<bool>{false, false, true, false, false, true, false, true, true}));
     // Caret before a character: delete possible.
     editor.GotoPos(1);
     ContextMenu();

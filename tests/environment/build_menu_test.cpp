@@ -10,10 +10,10 @@
 #include "Encoding.h"
 #include "GbkLiteral.h"
 #include "GbkPage.h"
+#include "Projects.h"
 #include "RtControls.h"
 #include "RtIni.h"
 #include "RtWidgets.h"
-#include "Projects.h"
 #include "ZavProject.h"
 
 #include <functional>
@@ -351,6 +351,7 @@ TEST_F(BuildMenuTest, APhpFileOpensAsANewUnsavedProgram) {
         const auto dialogs = Logged(RtDialogKind::FileDialog);
         ASSERT_EQ(dialogs.size(), 1u);
         EXPECT_EQ(dialogs[0].title, GBK("保存工程"));
+        EXPECT_EQ(dialogs[0].initialText, out_ + "a.zav");  // the PHP file's name, not the project's
         EXPECT_EQ(RtReadFile(project), before);
     }
 }
@@ -394,6 +395,9 @@ TEST_F(BuildMenuTest, EachFileDialogProposesANameOfItsOwnKind) {
     EXPECT_EQ(proposed(open), out_ + "Old.ZAV");
     ASSERT_TRUE(OpenProject(out_ + "notes.txt"));
     EXPECT_EQ(proposed(open), out_ + "Old.ZAV");
+    // A new program proposes no earlier project's name.
+    NewProject();
+    EXPECT_EQ(proposed(save), out_ + "site.zav");
 }
 
 TEST_F(BuildMenuTest, OpenPhpFileUtf8ConvertsTheFile) {

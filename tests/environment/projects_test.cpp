@@ -14,7 +14,6 @@
 #include "RtWidgets.h"
 #include "UnwritableFolder.h"
 
-
 namespace {
 
 Text Caption() {
@@ -364,7 +363,8 @@ TEST_F(ProjectsTest, SaveIntoAnUnwritableFolderKeepsTheOldFileAndOffersTheDialog
     }
     EXPECT_FALSE(saved);
     EXPECT_EQ(FileText(path), "old");
-    EXPECT_EQ(Output(), GBK("保存文件失败（无法写入文件：") + path + GBK("）....\r\n保存文件失败（用户取消保存）....\r\n"));
+    EXPECT_EQ(Output(), GBK("保存文件失败（无法写入文件：") + path +
+                            GBK("）....\r\n保存文件失败（用户取消保存）....\r\n"));
     // After the failed write the save dialog was offered, with the path that failed.
     std::vector<RtDialogRecord> log = RtTestDialogLog();
     ASSERT_EQ(log.size(), 1u);

@@ -867,8 +867,9 @@ TEST_F(ToolWindowTest, NamesTheLibraryFileCannotHoldAreRefusedWhenEntered) {
         const char* name;  // UTF-8
         const char* reason;
     } refused[] = {
-        {"2倍", "库文件中的名称要以字母"}, {"a b", "库文件中的名称要以字母"}, {"a&b", "库文件中的名称要以字母"},
-        {"a/b", "名称中不能有“/”"},        {"@1", "名称不能以“@”开头"},
+        {"2倍", "库文件中的名称要以字母"}, {"a b", "库文件中的名称要以字母"},
+        {"a&b", "库文件中的名称要以字母"}, {"a/b", "名称中不能有“/”"},
+        {"@1", "名称不能以“@”开头"},
     };
     const TextArray tree = TreeTexts();
     for (const auto& r : refused) {
