@@ -1,0 +1,1 @@
+zav_fuzz(gbk_page LIBS translation)
