@@ -506,24 +506,24 @@ class FolderLock {
 
 // Removes what an earlier install left behind, undoing its swap when its
 // journal is still there. False when a swap could not be undone: its journal
-// then stays for the next try.
+// and backup then stay for the next try; the staging folder and a journal
+// not yet in place are never needed and go all the same.
 bool Recover(const fs::path& target, const FolderLock& lock) {
     const fs::path journal = target / kJournal;
     std::error_code error;
+    bool undone = true;
     if (fs::exists(fs::symlink_status(journal, error))) {
         const std::optional<std::vector<Change>> plan = ReadJournal(journal);
         // The undo reaches the disk before the journal goes: without the
         // journal, a backup folder left over counts for nothing.
-        if (!plan || !UndoChanges(target, *plan) || !lock.SyncAll() || !Step())
-            return false;
-        if (!fs::remove(journal, error) || !SyncPath(target, O_RDONLY | O_DIRECTORY))
-            return false;
+        undone = plan && UndoChanges(target, *plan) && lock.SyncAll() && Step() &&
+                 fs::remove(journal, error) && SyncPath(target, O_RDONLY | O_DIRECTORY);
     } else if (error && error != std::errc::no_such_file_or_directory) {
         return false;
     }
-    bool ok = true;
+    bool ok = undone;
     for (const char* leftover : {kJournalNew, kStaging, kBackup}) {
-        if (!fs::exists(fs::symlink_status(target / leftover, error)))
+        if ((!undone && leftover == kBackup) || !fs::exists(fs::symlink_status(target / leftover, error)))
             continue;
         if (!Step())
             return false;

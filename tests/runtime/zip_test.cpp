@@ -415,6 +415,29 @@ TEST_F(ZipInstallStepTest, RecoveryCutShortIsFinishedByTheNextOne) {
     gFailAt = 0;
 }
 
+// The recovery of an install cut in its swap cannot put a replaced file
+// back (a folder stands in its way): the journal and the backup stay for the
+// next recovery, the staging folder goes.
+TEST_F(ZipInstallStepTest, UndoThatCannotFinishKeepsTheJournalButNotTheStaging) {
+    for (int step = 1;; ++step) {
+        Reset();
+        ASSERT_EQ(InstallCutAt(step), kKilled) << "the install ended before its swap was cut";
+        const auto cut = FolderSnapshot(root_);
+        if (cut.contains("zav/lib/5.zvl") && cut.at("zav/lib/5.zvl") == "new 5")
+            break;
+    }
+    ASSERT_TRUE(fs::exists(root_ / ".zav-staging" / "zav" / "lib" / "10.zvl"));
+    fs::remove(root_ / "zav" / "lib" / "1.zvl");
+    fs::create_directories(root_ / "zav" / "lib" / "1.zvl" / "in the way");
+    EXPECT_FALSE(RtZipRecoverInstall(Folder()));
+    EXPECT_TRUE(fs::exists(root_ / ".zav-install"));
+    EXPECT_TRUE(fs::exists(root_ / ".zav-backup" / "zav" / "lib" / "1.zvl"));
+    EXPECT_FALSE(fs::exists(root_ / ".zav-staging"));
+    fs::remove_all(root_ / "zav" / "lib" / "1.zvl");
+    EXPECT_TRUE(RtZipRecoverInstall(Folder()));
+    EXPECT_EQ(FolderSnapshot(root_), before_);
+}
+
 // One change fails (as a failed rename does): the install reports it and
 // leaves the folder as it was; a failure once the install is complete
 // leaves only what the next start removes.
