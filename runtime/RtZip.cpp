@@ -308,8 +308,13 @@ std::optional<Standing> StandingAt(const fs::path& path) {
 // The folders the target lacks (outer ones first), then every file: a new
 // one or one that replaces a file. False when an entry cannot take its
 // place: a folder on its way is not a folder, a file would replace a folder
-// or a folder a file.
+// or a folder a file, or it would land on one of the install's own files.
 bool PlanChanges(const std::vector<CheckedEntry>& entries, const fs::path& target, std::vector<Change>& plan) {
+    for (const CheckedEntry& entry : entries) {
+        const std::string top = entry.path.substr(0, entry.path.find('/'));
+        if (top == kStaging || top == kBackup || top == kJournal || top == kJournalNew)
+            return false;
+    }
     std::set<std::string> seen;
     std::vector<Change> files;
     auto folder = [&](const std::string& path) {

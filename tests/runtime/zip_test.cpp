@@ -233,6 +233,14 @@ TEST_F(ZipFolderTest, RefusedArchivesChangeNothing) {
     EXPECT_EQ(RtZipInstall(zipmaker::Make({{"zav/a", "12345"}}), Folder(), small), RtZipRefusal::TooLarge);
     EXPECT_EQ(RtZipInstall(Bytes{'n', 'o'}, Folder(), ProgramLimits()), RtZipRefusal::NotAnArchive);
     EXPECT_EQ(FolderSnapshot(root_), before);
+    // With every top folder allowed, no entry may land on the install's own
+    // working files, which it removes once done.
+    for (const char* own : {".zav-install", ".zav-install.new", ".zav-backup/x", ".zav-staging/x"}) {
+        EXPECT_EQ(RtZipInstall(zipmaker::Make({{"zav/new.txt", "x"}, {own, "x"}}), Folder(), RtZipLimits{}),
+                  RtZipRefusal::WriteFailed)
+            << own;
+        EXPECT_EQ(FolderSnapshot(root_), before) << own;
+    }
 }
 
 TEST_F(ZipFolderTest, InstallIntoMissingFolderFails) {
