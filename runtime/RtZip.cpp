@@ -308,8 +308,13 @@ std::optional<Standing> StandingAt(const fs::path& path) {
 // The folders the target lacks (outer ones first), then every file: a new
 // one or one that replaces a file. False when an entry cannot take its
 // place: a folder on its way is not a folder, a file would replace a folder
-// or a folder a file.
+// or a folder a file, or it would land on one of the install's own files.
 bool PlanChanges(const std::vector<CheckedEntry>& entries, const fs::path& target, std::vector<Change>& plan) {
+    for (const CheckedEntry& entry : entries) {
+        const std::string top = entry.path.substr(0, entry.path.find('/'));
+        if (top == kStaging || top == kBackup || top == kJournal || top == kJournalNew)
+            return false;
+    }
     std::set<std::string> seen;
     std::vector<Change> files;
     auto folder = [&](const std::string& path) {
@@ -506,24 +511,24 @@ class FolderLock {
 
 // Removes what an earlier install left behind, undoing its swap when its
 // journal is still there. False when a swap could not be undone: its journal
-// then stays for the next try.
+// and backup then stay for the next try; the staging folder and a journal
+// not yet in place are never needed and go all the same.
 bool Recover(const fs::path& target, const FolderLock& lock) {
     const fs::path journal = target / kJournal;
     std::error_code error;
+    bool undone = true;
     if (fs::exists(fs::symlink_status(journal, error))) {
         const std::optional<std::vector<Change>> plan = ReadJournal(journal);
         // The undo reaches the disk before the journal goes: without the
         // journal, a backup folder left over counts for nothing.
-        if (!plan || !UndoChanges(target, *plan) || !lock.SyncAll() || !Step())
-            return false;
-        if (!fs::remove(journal, error) || !SyncPath(target, O_RDONLY | O_DIRECTORY))
-            return false;
+        undone = plan && UndoChanges(target, *plan) && lock.SyncAll() && Step() &&
+                 fs::remove(journal, error) && SyncPath(target, O_RDONLY | O_DIRECTORY);
     } else if (error && error != std::errc::no_such_file_or_directory) {
         return false;
     }
-    bool ok = true;
+    bool ok = undone;
     for (const char* leftover : {kJournalNew, kStaging, kBackup}) {
-        if (!fs::exists(fs::symlink_status(target / leftover, error)))
+        if ((!undone && leftover == kBackup) || !fs::exists(fs::symlink_status(target / leftover, error)))
             continue;
         if (!Step())
             return false;

@@ -233,6 +233,14 @@ TEST_F(ZipFolderTest, RefusedArchivesChangeNothing) {
     EXPECT_EQ(RtZipInstall(zipmaker::Make({{"zav/a", "12345"}}), Folder(), small), RtZipRefusal::TooLarge);
     EXPECT_EQ(RtZipInstall(Bytes{'n', 'o'}, Folder(), ProgramLimits()), RtZipRefusal::NotAnArchive);
     EXPECT_EQ(FolderSnapshot(root_), before);
+    // With every top folder allowed, no entry may land on the install's own
+    // working files, which it removes once done.
+    for (const char* own : {".zav-install", ".zav-install.new", ".zav-backup/x", ".zav-staging/x"}) {
+        EXPECT_EQ(RtZipInstall(zipmaker::Make({{"zav/new.txt", "x"}, {own, "x"}}), Folder(), RtZipLimits{}),
+                  RtZipRefusal::WriteFailed)
+            << own;
+        EXPECT_EQ(FolderSnapshot(root_), before) << own;
+    }
 }
 
 TEST_F(ZipFolderTest, InstallIntoMissingFolderFails) {
@@ -413,6 +421,29 @@ TEST_F(ZipInstallStepTest, RecoveryCutShortIsFinishedByTheNextOne) {
         }
     }
     gFailAt = 0;
+}
+
+// The recovery of an install cut in its swap cannot put a replaced file
+// back (a folder stands in its way): the journal and the backup stay for the
+// next recovery, the staging folder goes.
+TEST_F(ZipInstallStepTest, UndoThatCannotFinishKeepsTheJournalButNotTheStaging) {
+    for (int step = 1;; ++step) {
+        Reset();
+        ASSERT_EQ(InstallCutAt(step), kKilled) << "the install ended before its swap was cut";
+        const auto cut = FolderSnapshot(root_);
+        if (cut.contains("zav/lib/5.zvl") && cut.at("zav/lib/5.zvl") == "new 5")
+            break;
+    }
+    ASSERT_TRUE(fs::exists(root_ / ".zav-staging" / "zav" / "lib" / "10.zvl"));
+    fs::remove(root_ / "zav" / "lib" / "1.zvl");
+    fs::create_directories(root_ / "zav" / "lib" / "1.zvl" / "in the way");
+    EXPECT_FALSE(RtZipRecoverInstall(Folder()));
+    EXPECT_TRUE(fs::exists(root_ / ".zav-install"));
+    EXPECT_TRUE(fs::exists(root_ / ".zav-backup" / "zav" / "lib" / "1.zvl"));
+    EXPECT_FALSE(fs::exists(root_ / ".zav-staging"));
+    fs::remove_all(root_ / "zav" / "lib" / "1.zvl");
+    EXPECT_TRUE(RtZipRecoverInstall(Folder()));
+    EXPECT_EQ(FolderSnapshot(root_), before_);
 }
 
 // One change fails (as a failed rename does): the install reports it and

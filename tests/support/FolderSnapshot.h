@@ -7,12 +7,14 @@
 #include <map>
 #include <string>
 
-// "/" stands for a folder, "->target" for a link; files give their bytes.
+// Keys are paths under the root as written (a link by its own name, not its
+// target's); "/" stands for a folder, "->target" for a link; files give
+// their bytes.
 inline std::map<std::string, std::string> FolderSnapshot(const std::filesystem::path& root) {
     namespace fs = std::filesystem;
     std::map<std::string, std::string> tree;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-        const std::string key = fs::relative(it->path(), root).string();
+        const std::string key = it->path().lexically_relative(root).string();
         if (it->is_symlink()) {
             tree[key] = "->" + fs::read_symlink(it->path()).string();
         } else if (it->is_directory()) {
