@@ -418,6 +418,13 @@ bool CodeEditor::FindText(int flags, std::string_view text, int start, int end, 
         find.chrg.cpMax = end;
         find.lpstrText = sought.c_str();
         const long answer = Ptr(2150, flags, &find);
+        // SCI_GETSTATUS: SC_STATUS_WARN_REGEX when the search gave up.
+        constexpr long kRegexGaveUp = 1001;
+        if (data.editorWindow && answer < 0 && Num(2383) == kRegexGaveUp) {
+            Num(2382, 0);  // SCI_SETSTATUS: cleared for the next message
+            find.chrgText.cpMin = -2;
+            find.chrgText.cpMax = -2;
+        }
         if (foundStart)
             *foundStart = static_cast<int>(find.chrgText.cpMin);
         if (foundEnd)

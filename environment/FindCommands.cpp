@@ -27,18 +27,23 @@ Text Utf8Text(std::string_view gbk) {
     return Text(reinterpret_cast<const char*>(utf8.data()));
 }
 
+enum class Searched { found, notFound, tooCostly };
+
 // Searches with the state of the last search of the find window from `from`
-// towards `to`; selects the hit. False when nothing was found.
-bool SearchAndSelect(int from, int to) {
+// towards `to`; selects the hit.
+Searched SearchAndSelect(int from, int to) {
     CodeEditor* e = gMainEditor;
     int fs = 0;
     int fe = 0;
     e->FindText(gFindFlags, gFindTextUtf8, from, to, &fs, &fe);
+    if (fs == -2) {
+        return Searched::tooCostly;
+    }
     if (fs > 0 || fe > 0) {
         e->SetSel(fs, fe);
-        return true;
+        return Searched::found;
     }
-    return false;
+    return Searched::notFound;
 }
 
 template <class Result>
@@ -50,6 +55,12 @@ void OnMainEditor(Result (CodeEditor::*command)()) {
 
 void SayNotFound() {
     RtMessageBox(GBK("没有找到与“") + gFindTextDisplay + GBK("”匹配的文本"), 0, GBK("查找"));
+}
+
+// The regular expression backtracks too much to be searched to its end.
+void SayTooCostly() {
+    RtMessageBox(GBK("正则表达式“") + gFindTextDisplay + GBK("”太复杂，无法查找完，请改写得简单一些"), 0,
+                 GBK("查找"));
 }
 
 void SetFindItem(QAction* item, bool enabled) {
@@ -76,7 +87,10 @@ void RepeatSearch(bool forward) {
     int start = 0;
     int end = 0;
     e->GetSelection(&start, &end);
-    if (!(forward ? SearchAndSelect(end, e->GetLength()) : SearchAndSelect(start, 0))) {
+    const Searched searched = forward ? SearchAndSelect(end, e->GetLength()) : SearchAndSelect(start, 0);
+    if (searched == Searched::tooCostly) {
+        SayTooCostly();
+    } else if (searched == Searched::notFound) {
         SayNotFound();
         SetFindItem(same, false);
         sameEnabled = false;
@@ -168,14 +182,19 @@ void OnFindButtonClicked() {
     int end = 0;
     e->GetSelection(&start, &end);
     const bool down = RtButtonChecked(f->ui.单选框_向下);
-    if (SearchAndSelect(down ? end : start, down ? e->GetLength() : 0)) {
+    const Searched searched = SearchAndSelect(down ? end : start, down ? e->GetLength() : 0);
+    if (searched == Searched::found) {
         SetFindItem(w->ui.actionFindNext, true);
         SetFindItem(w->ui.actionFindPrevious, true);
         gFindPreviousEnabled = true;
         gFindNextEnabled = true;
     } else {
         RtSetWindowStayOnTop(f, false);
-        SayNotFound();
+        if (searched == Searched::tooCostly) {
+            SayTooCostly();
+        } else {
+            SayNotFound();
+        }
         if (FindWindowForm() == f) {
             RtSetWindowStayOnTop(f, true);
         }

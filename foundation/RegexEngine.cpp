@@ -12,7 +12,8 @@ namespace {
 constexpr size_t kJitStackStart = 32 * 1024;
 constexpr size_t kJitStackMax = 8 * 1024 * 1024;
 // Bounds for the interpreter (and the match limit also for the JIT): a
-// pattern that backtracks badly ends as "no match" instead of running on.
+// pattern that backtracks badly stops and is reported as too costly instead
+// of running on.
 constexpr uint32_t kMatchLimit = 20'000'000;
 constexpr uint32_t kDepthLimit = 10'000'000;
 constexpr uint32_t kHeapLimitKiB = 512 * 1024;
@@ -122,8 +123,9 @@ int RegexEngine::MatchAt(const std::u16string& subject, size_t offset, void* mat
         rc = pcre2_match(AsCode(code_), AsSubject(subject), subject.size(), offset,
                          PCRE2_NO_UTF_CHECK | PCRE2_NO_JIT, data, context);
     }
-    // No match, or a match/depth/heap limit hit: either way no match here.
-    return rc > 0 ? rc : 0;
+    if (rc > 0)
+        return rc;
+    return rc == PCRE2_ERROR_NOMATCH || rc == PCRE2_ERROR_PARTIAL ? 0 : -1;
 }
 
 std::shared_ptr<const RegexMatchList> RegexEngine::Execute(std::string_view subject) const {
@@ -140,8 +142,10 @@ std::shared_ptr<const RegexMatchList> RegexEngine::Execute(std::string_view subj
     size_t offset = 0;
     while (offset <= text.size()) {
         const int rc = MatchAt(text, offset, data.get());
-        if (rc == 0)
+        if (rc <= 0) {
+            list->tooCostly = rc < 0;
             break;
+        }
         const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data.get());
         RegexMatch match;
         match.start = static_cast<int>(ov[0]);
@@ -171,12 +175,17 @@ std::shared_ptr<const RegexMatchList> RegexEngine::Execute(std::string_view subj
     return list;
 }
 
-bool RegexEngine::Test(std::string_view subject) const {
+bool RegexEngine::Test(std::string_view subject, bool* tooCostly) const {
+    if (tooCostly)
+        *tooCostly = false;
     if (!code_)
         return false;
     const std::u16string text = GbkToU16(subject);
     MatchData data(pcre2_match_data_create_from_pattern(AsCode(code_), nullptr));
-    return data && MatchAt(text, 0, data.get()) > 0;
+    const int rc = data ? MatchAt(text, 0, data.get()) : 0;
+    if (tooCostly)
+        *tooCostly = rc < 0;
+    return rc > 0;
 }
 
 Text RegexEngine::Replace(const RegexMatchList& list, std::string_view replacement) const {

@@ -36,6 +36,9 @@ struct RegexMatch {
 struct RegexMatchList {
     std::u16string subject;
     std::vector<RegexMatch> matches;
+    // The search stopped at the engine's backtracking (or depth, or memory)
+    // limit: the matches before that point are kept, the rest is unknown.
+    bool tooCostly = false;
 
     int Count() const { return static_cast<int>(matches.size()); }
     // 1-based match i; "" outside 1..Count().
@@ -61,16 +64,17 @@ class RegexEngine {
     // Runs the pattern over the subject (all matches when global, else the
     // first). Null when the pattern is invalid.
     std::shared_ptr<const RegexMatchList> Execute(std::string_view subject) const;
-    // Whether the pattern matches anywhere.
-    bool Test(std::string_view subject) const;
+    // Whether the pattern matches anywhere (false also when the engine gave
+    // up; *tooCostly, when given, tells that case).
+    bool Test(std::string_view subject, bool* tooCostly = nullptr) const;
     // The subject with the matches of a list replaced: "$1".."$9" stand for
     // groups, "$&" for the match, "$`" and "$'" for the text before and after
     // it, "$$" for "$".
     Text Replace(const RegexMatchList& list, std::string_view replacement) const;
 
   private:
-    // One match attempt from offset; the match count, 0 for no match or a
-    // limit hit. Falls back to the interpreter when the JIT stack runs out.
+    // One match attempt from offset; the match count, 0 for no match, -1 for
+    // a limit hit. Falls back to the interpreter when the JIT stack runs out.
     int MatchAt(const std::u16string& subject, size_t offset, void* matchData) const;
 
     Text pattern_;

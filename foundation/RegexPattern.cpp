@@ -14,15 +14,18 @@ bool RegexPattern::Compile(std::string_view pattern, bool ignoreCase, bool multi
     return engine->Valid();
 }
 
-bool RegexPattern::Test(std::string_view text) const {
-    return engine_ && engine_->Test(text);
+bool RegexPattern::Test(std::string_view text) {
+    tooCostly_ = false;
+    return engine_ && engine_->Test(text, &tooCostly_);
 }
 
 int RegexPattern::Execute(std::string_view text) {
+    tooCostly_ = false;
     if (!engine_)
         return 0;
     matches_.reset();
     matches_ = engine_->Execute(text);
+    tooCostly_ = matches_ && matches_->tooCostly;
     return matches_ ? matches_->Count() : 0;
 }
 

@@ -28,10 +28,14 @@ class RegexPattern {
     // False when the pattern is not valid (Execute then gives 0).
     bool Compile(std::string_view pattern, bool ignoreCase = false, bool multiline = false,
                  bool global = false);
-    bool Test(std::string_view text) const;
+    // False also when the engine gave up on the pattern (TooCostly()).
+    bool Test(std::string_view text);
     // Runs the pattern and keeps the match list; its count, 0 when nothing
-    // was compiled or the pattern is not valid.
+    // was compiled or the pattern is not valid. When the engine gave up on
+    // the pattern as too costly, the matches found before that point.
     int Execute(std::string_view text);
+    // The last Test or Execute stopped at the engine's backtracking limit.
+    bool TooCostly() const { return tooCostly_; }
     Text GetPattern() const;
     Text Match(int i) const;
     Text SubMatch(int i, int j) const;
@@ -43,4 +47,5 @@ class RegexPattern {
   private:
     std::shared_ptr<const RegexEngine> engine_;
     std::shared_ptr<const RegexMatchList> matches_;
+    bool tooCostly_ = false;
 };

@@ -47,7 +47,7 @@ bool RegexSearch::Search(std::string_view pattern, std::string_view subject, boo
     engine_ = engine;
     subject_ = Text(subject);
     matches_ = engine->Execute(subject_);
-    return matches_ != nullptr;
+    return matches_ != nullptr && !matches_->tooCostly;
 }
 
 Text RegexSearch::GetPattern() const {
@@ -58,6 +58,10 @@ Text RegexSearch::Replace(std::string_view replacement) const {
     if (!engine_ || !matches_)
         return subject_;
     return engine_->Replace(*matches_, replacement);
+}
+
+bool RegexSearch::TooCostly() const {
+    return matches_ && matches_->tooCostly;
 }
 
 int RegexSearch::MatchCount() const {

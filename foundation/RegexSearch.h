@@ -28,7 +28,8 @@ class RegexSearch {
     RegexSearch& operator=(const RegexSearch&);
 
     // True when a match list was obtained (an empty one included); false
-    // when the pattern is not valid.
+    // when the pattern is not valid, or when the engine gave up on it as too
+    // costly (TooCostly(); the matches found before that are kept).
     bool Search(std::string_view pattern, std::string_view subject, bool caseSensitive = false,
                 bool multiline = true, bool global = true, bool quoteMarks = false);
     // The pattern of the last search ("" before the first).
@@ -36,6 +37,8 @@ class RegexSearch {
     // The subject of the last search with its matches replaced ("$1".."$9"
     // stand for groups); the subject itself without a match list.
     Text Replace(std::string_view replacement = {}) const;
+    // The last search stopped at the engine's backtracking limit.
+    bool TooCostly() const;
     int MatchCount() const;
     Text Match(int i) const;
     Text SubMatch(int i, int j) const;

@@ -141,6 +141,26 @@ TEST_F(EditorFixture, FindTextReportsTheFoundRange) {
     EXPECT_EQ(e, 0);
 }
 
+// The component's regular expressions give up on a pattern whose
+// backtracking explodes; the search says so instead of "not found", and the
+// next search is not affected.
+TEST_F(EditorFixture, FindTextTellsARegularExpressionTooCostly) {
+    constexpr int kRegex = 0x200000;
+    editor.SetText(Text(2000, 'a') + "\r\nabc\r\n");
+    int s = 0;
+    int e = 0;
+    EXPECT_FALSE(editor.FindText(kRegex, "a*a*a*a*c", 0, editor.GetLength(), &s, &e));
+    EXPECT_EQ(s, -2);
+    EXPECT_EQ(e, -2);
+    EXPECT_TRUE(editor.FindText(kRegex, "b.", 0, editor.GetLength(), &s, &e));
+    EXPECT_EQ(s, 2003);
+    EXPECT_EQ(e, 2005);
+    s = e = 0;
+    EXPECT_FALSE(editor.FindText(kRegex, "zz*q", 0, editor.GetLength(), &s, &e));
+    EXPECT_EQ(s, 0);
+    EXPECT_EQ(e, 0);
+}
+
 TEST_F(EditorFixture, PropertyGettersReturnWholeValues) {
     editor.SetLexer(8);
     const std::string longValue(300, 'v');

@@ -208,6 +208,35 @@ TEST_F(FindCommandsTest, TheHistoryKeepsEachTextOnceInTheOrderOfFirstUse) {
     EXPECT_EQ(RtTestDialogLog()[0].text, GBK("没有找到与“没有”匹配的文本"));
 }
 
+// A regular expression whose backtracking explodes: its own message, not
+// "not found", from the find window and from F3; the items stay as they were.
+TEST_F(FindCommandsTest, ARegularExpressionTooCostlySaysSo) {
+    SetUtf8(std::string(2000, 'a') + "\r\nabc\r\n");
+    gMainEditor->SetSel(0, 0);
+    RtTestClearDialogs();
+    Find("a*a*a*a*c", true, false, false, true);
+    ASSERT_EQ(RtTestDialogLog().size(), 1u);
+    EXPECT_EQ(RtTestDialogLog()[0].text, GBK("正则表达式“a*a*a*a*c”太复杂，无法查找完，请改写得简单一些"));
+    EXPECT_EQ(RtTestDialogLog()[0].title, GBK("查找"));
+    EXPECT_EQ(Selection(), std::make_pair(0, 0));
+    // F3 after a hit elsewhere: the same message, and F3 stays on.
+    gMainEditor->SetSel(0, 0);
+    Find("b", true, false, false, false);
+    ASSERT_FALSE(RtMenuDisabled(w_->ui.actionFindNext));
+    gFindFlags = 0x200000;
+    gFindAgainText = gFindTextUtf8 = "a*a*a*a*c";
+    gFindTextDisplay = "a*a*a*a*c";
+    gMainEditor->SetSel(0, 0);
+    RtTestClearDialogs();
+    Editor()->setFocus();
+    QTest::keyClick(Editor(), Qt::Key_F3);
+    Settle();
+    ASSERT_EQ(RtTestDialogLog().size(), 1u);
+    EXPECT_EQ(RtTestDialogLog()[0].text, GBK("正则表达式“a*a*a*a*c”太复杂，无法查找完，请改写得简单一些"));
+    EXPECT_FALSE(RtMenuDisabled(w_->ui.actionFindNext));
+    EXPECT_EQ(Selection(), std::make_pair(0, 0));
+}
+
 TEST_F(FindCommandsTest, FindNextBeforeAnySearchOnlyEnablesPrevious) {
     SetUtf8(kText);
     gFindAgainText.clear();

@@ -218,10 +218,31 @@ TEST(RegexSearchTest, LongSubjectBeyondTheJitStackStillMatches) {
     EXPECT_EQ(search.SubMatch(1, 1), "b");
 }
 
-TEST(RegexSearchTest, CatastrophicBacktrackingEndsAsNoMatch) {
+// A pattern whose backtracking explodes stops at the engine's limit and is
+// reported as too costly, not as "no match"; a later search is not affected.
+TEST(RegexSearchTest, CatastrophicBacktrackingIsReportedAsTooCostly) {
     RegexSearch search;
-    ASSERT_TRUE(search.Search("(a+)+c", Text(40, 'a') + "bc"));
+    EXPECT_FALSE(search.Search("(a+)+c", Text(40, 'a') + "bc"));
+    EXPECT_TRUE(search.TooCostly());
     EXPECT_EQ(search.MatchCount(), 0);
+    // The matches before the limit stay.
+    EXPECT_FALSE(search.Search("x|(a+)+c", "x" + Text(40, 'a') + "bc"));
+    EXPECT_TRUE(search.TooCostly());
+    EXPECT_EQ(search.MatchCount(), 1);
+    EXPECT_TRUE(search.Search("(a+)+b", Text(40, 'a') + "bc"));
+    EXPECT_FALSE(search.TooCostly());
+    EXPECT_EQ(search.MatchCount(), 1);
+
+    RegexPattern pattern;
+    ASSERT_TRUE(pattern.Compile("(a+)+c"));
+    EXPECT_FALSE(pattern.Test(Text(40, 'a') + "bc"));
+    EXPECT_TRUE(pattern.TooCostly());
+    EXPECT_EQ(pattern.Execute(Text(40, 'a') + "bc"), 0);
+    EXPECT_TRUE(pattern.TooCostly());
+    EXPECT_EQ(pattern.Execute("aac"), 1);
+    EXPECT_FALSE(pattern.TooCostly());
+    EXPECT_FALSE(pattern.Test("aab"));
+    EXPECT_FALSE(pattern.TooCostly());
 }
 
 TEST(RegexSearchTest, HugeSubject) {
