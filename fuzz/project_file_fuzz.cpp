@@ -2,10 +2,10 @@
 // under the project key (so the parser sees separators). The plaintext of a
 // saved project is the file deciphered. A project whose texts all end on a
 // whole character must save to a file that loads again, and that file must
-// be stable: saving what it loads gives its bytes back, after the empty
-// categories at the end are gone, one per round trip. (A text that ends on
-// a lead byte takes the first byte of the separator after it as its trail
-// byte, so that separator is not found again.)
+// be stable: saving what it loads gives its bytes back once the empty
+// categories at its ends, which round trips drop, are gone. (A text that
+// ends on a lead byte takes the first byte of the separator after it as its
+// trail byte, so that separator is not found again.)
 #include "ProjectFile.h"
 
 #include <cstddef>
@@ -44,6 +44,20 @@ bool AllEndWhole(const LibraryProject& project) {
     return whole;
 }
 
+// The categories as a round trip leaves them: without the empty ones at the
+// start, and without the last one when it is empty.
+TextArray WithoutEmptyEnds(TextArray categories) {
+    std::size_t leading = 0;
+    while (leading < categories.size() && categories[leading].empty()) {
+        ++leading;
+    }
+    categories.erase(categories.begin(), categories.begin() + static_cast<long>(leading));
+    if (!categories.empty() && categories.back().empty()) {
+        categories.pop_back();
+    }
+    return categories;
+}
+
 void LoadSaveLoad(const Bytes& bytes) {
     const auto first = LoadProjectText(bytes);
     if (!first) {
@@ -55,8 +69,9 @@ void LoadSaveLoad(const Bytes& bytes) {
     if (!AllEndWhole(*first)) {
         return;
     }
-    // Each round trip drops one empty category at the end (it is written but
-    // not read back); once none is left, the file is stable.
+    // Empty categories at the start are not written and the last one at the
+    // end is not read back; the rest must come back as they were, and once no
+    // empty category is left at either end, the file is stable.
     LibraryProject current = *first;
     Bytes file = saved;
     for (;;) {
@@ -64,12 +79,11 @@ void LoadSaveLoad(const Bytes& bytes) {
         Check(next.has_value(), "a loaded project saves to a file that does not load");
         Check(next->libraryName == first->libraryName, "the library name changed");
         Check(next->commands.size() == first->commands.size(), "the number of commands changed");
-        if (current.categories.empty() || !current.categories.back().empty()) {
+        Check(next->categories == WithoutEmptyEnds(current.categories), "the categories changed");
+        if (next->categories == current.categories) {
             Check(SaveProjectText(*next) == file, "saving the reloaded project gives other bytes");
             break;
         }
-        Check(next->categories.size() + 1 == current.categories.size(),
-              "other than the last empty category lost");
         current = *next;
         file = SaveProjectText(current);
     }
