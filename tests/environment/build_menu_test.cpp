@@ -286,10 +286,18 @@ TEST_F(BuildMenuTest, DebugRunWhoseBrowserDoesNotStartGivesTheAddress) {
     RtTestRecordUrls(false);
     const Text line = GBK("无法打开网址，请在浏览器中打开：http://localhost:8080/demo.php\r\n");
     // First an opener that takes the address, then one that finds no browser.
+    // Each exits only once the file "go" is there, so the test decides when
+    // the failure is reported.
+    const std::string go = bin + "/go";
+    ASSERT_TRUE(RtWriteFile(go, ""));
     for (int code : {0, 3}) {
         const std::string ran = bin + "/ran" + std::to_string(code);
-        ASSERT_TRUE(RtWriteFile(bin + "/xdg-open",
-                                "#!/bin/sh\necho \"$1\" > " + ran + "\nexit " + std::to_string(code) + "\n"));
+        if (code != 0) {
+            RtDeleteFile(go);
+        }
+        ASSERT_TRUE(RtWriteFile(bin + "/xdg-open", "#!/bin/sh\necho \"$1\" > " + ran + "\nwhile [ ! -e " + go +
+                                                       " ]; do sleep 0.02; done\nexit " + std::to_string(code) +
+                                                       "\n"));
         QFile::setPermissions(QString::fromStdString(bin + "/xdg-open"), QFile::ReadOwner | QFile::ExeOwner);
         gMainEditor->SetText("echo 1");
         w->ui.actionDebugRun->trigger();
@@ -297,6 +305,7 @@ TEST_F(BuildMenuTest, DebugRunWhoseBrowserDoesNotStartGivesTheAddress) {
         EXPECT_EQ(RtToText(RtReadFile(ran)), "http://localhost:8080/demo.php\n");
     }
     RtSetTabPage(w->ui.高级选择夹1, 0);
+    ASSERT_TRUE(RtWriteFile(go, ""));
     auto failures = [&] {
         const std::vector<Text> lines = OutputLines(w);
         return std::count(lines.begin(), lines.end(), line);
