@@ -22,12 +22,14 @@ void Check(bool ok, const char* what) {
     }
 }
 
-// Stepping through the text a character at a time (a byte of 0x80 or more
-// takes the next byte with it) ends exactly at its end.
+// Stepping through the text a character at a time (a lead byte, 0x81 to
+// 0xFE, takes the next byte with it; 0x80 and 0xFF stand alone) ends exactly
+// at its end.
 bool EndsWhole(const Text& text) {
     std::size_t i = 0;
     while (i < text.size()) {
-        i += static_cast<unsigned char>(text[i]) >= 0x80 ? 2 : 1;
+        const auto c = static_cast<unsigned char>(text[i]);
+        i += c >= 0x81 && c <= 0xFE ? 2 : 1;
     }
     return i == text.size();
 }
