@@ -41,7 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const size_t end = bytes.find('\0');
         if (end == std::string_view::npos)
             break;
-        english.emplace_back(bytes.substr(0, end));
+        // English names are PHP names and never hold a quote; one that did
+        // could reach from the code into a literal's contents.
+        const std::string_view name = bytes.substr(0, end);
+        if (name.find_first_of("\"'") == std::string_view::npos)
+            english.emplace_back(name);
         bytes.remove_prefix(end + 1);
     }
     for (size_t i = 0; i < english.size(); ++i) {
