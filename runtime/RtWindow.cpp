@@ -102,14 +102,14 @@ bool RtForm::eventFilter(QObject* watched, QEvent* event) {
         windowHandle()->removeEventFilter(this);
         if (minimiseWhenExposed_) {
             // Once the window manager's frame has been fitted (a minimised
-            // window would get it only when restored); at the latest after a
-            // second, for a platform that tells no frame.
+            // window would get it only when restored); at the latest after
+            // five seconds, for a platform that tells no frame.
             QTimer::singleShot(0, this, [this] {
                 if (!frameByCode_) {
                     ApplyPendingMinimise();
                 }
             });
-            QTimer::singleShot(1000, this, [this] { ApplyPendingMinimise(); });
+            QTimer::singleShot(5000, this, [this] { ApplyPendingMinimise(); });
         }
     }
     return QMainWindow::eventFilter(watched, event);
@@ -176,13 +176,22 @@ void RtForm::ApplyFrameSetByCode() {
         } else {
             resize(client);
         }
+        // The resize places the client area where Qt last saw it, which can
+        // be from before the window manager's placement: the client area
+        // goes where the frame's corner puts it.
+        const QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+        if (!margins.isNull()) {
+            windowHandle()->setPosition(frameByCode_->topLeft() + QPoint(margins.left(), margins.top()));
+        }
         frameByCode_.reset();
         RefreshCache();
     } else if (!restoreOutstanding_) {
         frameByCode_.reset();
     }
-    if (!frameByCode_) {
-        ApplyPendingMinimise();
+    if (!frameByCode_ && minimiseWhenExposed_) {
+        // After the window manager has carried the fitting out: a window
+        // minimised with a resize outstanding comes back at the old size.
+        QTimer::singleShot(300, this, [this] { ApplyPendingMinimise(); });
     }
 }
 

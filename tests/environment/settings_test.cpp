@@ -53,6 +53,9 @@ TEST_F(EnvironmentTest, LoadSettingsTable) {
         {"off every screen: the design's frame centred", "500", "600", "-9000", "-9000", "0", -3, -3, -3, -3,
          0},
         {"title bar above the screen", "500", "600", "-1000", "30", "0", -3, -3, -3, -3, 0},
+        {"title bar half above the top", "500", "600", "-10", "30", "0", -3, -3, -3, -3, 0},
+        {"title bar past the right edge", "500", "600", "40", "700", "0", -3, -3, -3, -3, 0},
+        {"title bar below the bottom", "500", "600", "5000", "30", "0", -3, -3, -3, -3, 0},
         {"taller than the screen", "100000", "600", "40", "30", "0", -3, -3, -3, -3, 0},
         {"wider than the screen", "500", "100000", "40", "30", "0", -3, -3, -3, -3, 0},
     };
