@@ -240,7 +240,8 @@ std::intptr_t EditorRoute::OwnProc(unsigned message, std::uintptr_t wParam, std:
         } else if (static_cast<unsigned char>(byte) >= 0x81 && static_cast<unsigned char>(byte) <= 0xFE) {
             pendingLead_.assign(1, byte);
         } else if (static_cast<unsigned char>(byte) >= 0x20 && byte != 0x7F) {
-            InsertTyped(QString(QChar(static_cast<unsigned char>(byte))));
+            // A one-byte character, 0x80 ("€") and 0xFF among them.
+            InsertTyped(QString::fromStdU16String(GbkToU16(std::string(1, byte))));
         }
     }
     return 0;

@@ -267,6 +267,10 @@ TEST_F(EditorFixture, EachCharacterReachesTheHandlerWholeAfterTheOnesBefore) {
     editor.EditorProc(Sci(), em::kChar, 0xCE, 0);
     editor.EditorProc(Sci(), em::kChar, 0xC4, 0);
     EXPECT_EQ(editor.GetTextRange(0), GBK("中文"));
+    // "€" is GBK's one-byte character 0x80, not U+0080.
+    editor.EditorProc(Sci(), em::kChar, 0x80, 0);
+    editor.EditorProc(Sci(), em::kChar, 'a', 0);
+    EXPECT_EQ(editor.GetTextRange(0), GBK("中文€a"));
 }
 
 // Keys as the platform's keyboard messages show them: with Alt (and without
