@@ -642,15 +642,18 @@ INSTANTIATE_TEST_SUITE_P(
                         kNotUploaded},
         SyncFailureCase{"SignatureTrickles",
                         [](Site& s, UpdateSyncSettings& u) {
+                            // The valid signature, 3.2 s in coming: only the
+                            // deadline keeps the archive out.
                             u.requestSeconds = 1;
                             const std::string archive = s.archive;
-                            s.special = [archive](const Request& r, Connection& c) {
+                            const std::string signature = s.signature;
+                            s.special = [archive, signature](const Request& r, Connection& c) {
                                 if (r.target != "/zavsoft/data.zip.sig") {
                                     c.Respond("200 OK", "", archive);
                                     return;
                                 }
                                 c.Write("HTTP/1.1 200 OK\r\nContent-Length: 64\r\n\r\n");
-                                testserver::Trickle(c, std::string(64, 's'));
+                                testserver::Trickle(c, signature);
                             };
                         },
                         kBadSignature}),

@@ -588,29 +588,21 @@ TEST_F(HttpRequestTest, MemoryRunningOutFailsTheRead) {
 }
 
 TEST_F(HttpRequestTest, NothingListeningIs711) {
-    int port;
-    {
-        Server gone(Route);
-        port = gone.Port();
-    }
+    const testserver::ClosedPort closed;
     Text status;
     HttpRequestArgs args;
     args.status = &status;
-    EXPECT_EQ(HttpRequest("http://127.0.0.1:" + std::to_string(port) + "/", args), "");
+    EXPECT_EQ(HttpRequest("http://127.0.0.1:" + std::to_string(closed.Port()) + "/", args), "");
     EXPECT_EQ(status, GBK("711 发送请求失败!"));
 }
 
 // Every 3xx answer with a Location is followed; a hop that cannot connect
 // failed before its request went out.
 TEST_F(HttpRequestTest, FollowedRedirectToNothingListeningIs711) {
-    int port;
-    {
-        Server gone(Route);
-        port = gone.Port();
-    }
+    const testserver::ClosedPort closed;
     for (const char* code : {"300 Multiple Choices", "302 Found", "305 Use Proxy"}) {
         Server redirector([&](const Request&, Connection& c) {
-            c.Respond(code, "Location: http://127.0.0.1:" + std::to_string(port) + "/\r\n", "");
+            c.Respond(code, "Location: http://127.0.0.1:" + std::to_string(closed.Port()) + "/\r\n", "");
         });
         Text status;
         HttpRequestArgs args;
