@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
@@ -103,6 +104,12 @@ QStringList QtFilters(std::string_view filter) {
 
 namespace {
 
+// A box asked without a title shows the program's file name in its title
+// bar, not the window class name that the window system would fall back to.
+QString TitleOrProgramName(const QString& title) {
+    return title.isEmpty() ? QFileInfo(QCoreApplication::applicationFilePath()).fileName() : title;
+}
+
 int ShowMessageBox(const QString& text, int flags, const QString& title, QWidget* owner) {
     RtDialogRecord record;
     record.kind = RtDialogKind::MessageBox;
@@ -118,7 +125,7 @@ int ShowMessageBox(const QString& text, int flags, const QString& title, QWidget
         return CancelValueOf(flags);
     }
     QMessageBox box(owner);
-    box.setWindowTitle(title);
+    box.setWindowTitle(TitleOrProgramName(title));
     box.setText(text);
     switch (flags & 0xF0) {
         case 16:
@@ -216,8 +223,9 @@ bool RtInputBox(std::string_view prompt, std::string_view title, std::string_vie
         return false;
     }
     bool ok = false;
-    const QString entered = QInputDialog::getText(owner, RtQString(title), RtQString(prompt),
-                                                  QLineEdit::Normal, RtQString(initialText), &ok);
+    const QString entered =
+        QInputDialog::getText(owner, TitleOrProgramName(RtQString(title)), RtQString(prompt),
+                              QLineEdit::Normal, RtQString(initialText), &ok);
     if (!ok) {
         return false;
     }

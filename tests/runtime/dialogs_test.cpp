@@ -5,7 +5,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -42,6 +45,27 @@ TEST_F(DialogsTest, MessageBoxTakesTheQueuedButtonAndIsLogged) {
     EXPECT_EQ(log[0].text, GBK("保存吗？"));
     EXPECT_EQ(log[0].title, GBK("标题"));
     EXPECT_EQ(log[0].flags, 36);
+}
+
+// A real box: an empty title shows the program's file name, not the
+// application (window class) name; a given title stays as it is.
+TEST_F(DialogsTest, UntitledBoxShowsTheProgramsName) {
+    RtTestEnableDialogHook(false);
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("ClassName"));
+    for (const auto& [title, shown] : {std::pair<Text, QString>{"", QStringLiteral("runtime_dialogs_test")},
+                                       std::pair<Text, QString>{GBK("标题"), QStringLiteral("标题")}}) {
+        QString seen;
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                seen = box->windowTitle();
+                box->reject();
+            }
+        });
+        RtMessageBox("x", 0, title);
+        EXPECT_EQ(seen, shown);
+    }
+    QCoreApplication::setApplicationName(name);
 }
 
 TEST_F(DialogsTest, UnansweredDialogsAnswerAsCancelled) {
