@@ -7,6 +7,7 @@
 // ends on a lead byte takes the first byte of the separator after it as its
 // trail byte, so that separator is not found again.)
 #include "ProjectFile.h"
+#include "RtText.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,12 +23,12 @@ void Check(bool ok, const char* what) {
     }
 }
 
-// Stepping through the text a character at a time (a byte of 0x80 or more
-// takes the next byte with it) ends exactly at its end.
+// Stepping through the text a character at a time, as the text operations
+// do (a lead byte takes the next byte with it), ends exactly at its end.
 bool EndsWhole(const Text& text) {
     std::size_t i = 0;
     while (i < text.size()) {
-        i += static_cast<unsigned char>(text[i]) >= 0x80 ? 2 : 1;
+        i += RtIsLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
     }
     return i == text.size();
 }
