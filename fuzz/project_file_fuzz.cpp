@@ -9,6 +9,7 @@
 #include "ProjectFile.h"
 #include "RtText.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -45,6 +46,15 @@ bool AllEndWhole(const LibraryProject& project) {
     return whole;
 }
 
+// The field separator is a run of "|": a field before one that ends on "|"
+// gives that "|" to the next field when the file is read.
+bool FieldsKeepTheirEnds(const LibraryProject& project) {
+    auto keeps = [](const Text& field) { return field.empty() || field.back() != '|'; };
+    return std::all_of(project.commands.begin(), project.commands.end(), [&](const CommandEntry& c) {
+        return keeps(c.name) && keeps(c.callFormat) && keeps(c.englishName) && keeps(c.comment);
+    });
+}
+
 // The categories as a round trip leaves them: without the empty ones at the
 // start, and without the last one when it is empty.
 TextArray WithoutEmptyEnds(TextArray categories) {
@@ -71,8 +81,9 @@ void LoadSaveLoad(const Bytes& bytes) {
         return;
     }
     // Empty categories at the start are not written and the last one at the
-    // end is not read back; the rest must come back as they were, and once no
-    // empty category is left at either end, the file is stable.
+    // end is not read back; the rest and the commands must come back as they
+    // were, and once no empty category is left at either end, the file is
+    // stable.
     LibraryProject current = *first;
     Bytes file = saved;
     for (;;) {
@@ -80,6 +91,7 @@ void LoadSaveLoad(const Bytes& bytes) {
         Check(next.has_value(), "a loaded project saves to a file that does not load");
         Check(next->libraryName == first->libraryName, "the library name changed");
         Check(next->commands.size() == first->commands.size(), "the number of commands changed");
+        Check(!FieldsKeepTheirEnds(*first) || next->commands == first->commands, "a command changed");
         Check(next->categories == WithoutEmptyEnds(current.categories), "the categories changed");
         if (next->categories == current.categories) {
             Check(SaveProjectText(*next) == file, "saving the reloaded project gives other bytes");
