@@ -7,7 +7,9 @@
 // ends on a lead byte takes the first byte of the separator after it as its
 // trail byte, so that separator is not found again.)
 #include "ProjectFile.h"
+#include "RtText.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -22,14 +24,12 @@ void Check(bool ok, const char* what) {
     }
 }
 
-// Stepping through the text a character at a time (a lead byte, 0x81 to
-// 0xFE, takes the next byte with it; 0x80 and 0xFF stand alone) ends exactly
-// at its end.
+// Stepping through the text a character at a time, as the text operations
+// do (a lead byte takes the next byte with it), ends exactly at its end.
 bool EndsWhole(const Text& text) {
     std::size_t i = 0;
     while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        i += c >= 0x81 && c <= 0xFE ? 2 : 1;
+        i += RtIsLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
     }
     return i == text.size();
 }
@@ -44,6 +44,15 @@ bool AllEndWhole(const LibraryProject& project) {
                 EndsWhole(c.comment) && EndsWhole(c.category);
     }
     return whole;
+}
+
+// The field separator is a run of "|": a field before one that ends on "|"
+// gives that "|" to the next field when the file is read.
+bool FieldsKeepTheirEnds(const LibraryProject& project) {
+    auto keeps = [](const Text& field) { return field.empty() || field.back() != '|'; };
+    return std::all_of(project.commands.begin(), project.commands.end(), [&](const CommandEntry& c) {
+        return keeps(c.name) && keeps(c.callFormat) && keeps(c.englishName) && keeps(c.comment);
+    });
 }
 
 // The categories as a round trip leaves them: without the empty ones at the
@@ -72,8 +81,9 @@ void LoadSaveLoad(const Bytes& bytes) {
         return;
     }
     // Empty categories at the start are not written and the last one at the
-    // end is not read back; the rest must come back as they were, and once no
-    // empty category is left at either end, the file is stable.
+    // end is not read back; the rest and the commands must come back as they
+    // were, and once no empty category is left at either end, the file is
+    // stable.
     LibraryProject current = *first;
     Bytes file = saved;
     for (;;) {
@@ -81,6 +91,7 @@ void LoadSaveLoad(const Bytes& bytes) {
         Check(next.has_value(), "a loaded project saves to a file that does not load");
         Check(next->libraryName == first->libraryName, "the library name changed");
         Check(next->commands.size() == first->commands.size(), "the number of commands changed");
+        Check(!FieldsKeepTheirEnds(*first) || next->commands == first->commands, "a command changed");
         Check(next->categories == WithoutEmptyEnds(current.categories), "the categories changed");
         if (next->categories == current.categories) {
             Check(SaveProjectText(*next) == file, "saving the reloaded project gives other bytes");

@@ -3,11 +3,13 @@
 // read out of bounds. Input: a byte whose low bits give the number of names,
 // then that many names each ended by a zero byte, then the text. When every
 // Chinese name equals its English name the text must come back unchanged;
-// on small inputs the pass must give the plain reference's text.
+// on small inputs whose names hold no quote mark the pass must give the plain
+// reference's text.
 #include "ReverseTranslator.h"
 
 #include "reverse_reference.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -41,11 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const size_t end = bytes.find('\0');
         if (end == std::string_view::npos)
             break;
-        // English names are PHP names and never hold a quote; one that did
-        // could reach from the code into a literal's contents.
-        const std::string_view name = bytes.substr(0, end);
-        if (name.find_first_of("\"'") == std::string_view::npos)
-            english.emplace_back(name);
+        english.emplace_back(bytes.substr(0, end));
         bytes.remove_prefix(end + 1);
     }
     for (size_t i = 0; i < english.size(); ++i) {
@@ -57,7 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Text out = reverse::ReplaceNames(text, names);
     Check(!same || out == text, "names that stand for themselves changed the text");
     Check(out.find('\0') == Text::npos, "a zero byte in the text");
-    if (size <= kReferenceBytes) {
+    // A name with a quote mark in it can reach across the edge of a quoted
+    // literal, where the pass and the reference cut the text differently;
+    // English names never hold one.
+    const bool quoteless = std::none_of(english.begin(), english.end(), [](const Text& name) {
+        return name.find_first_of("\"'") != Text::npos;
+    });
+    if (size <= kReferenceBytes && quoteless) {
         Check(
             out == reference::ReverseNames(Text(text), english, chinese, reference::KeywordSearch::Compiled),
             "the name pass differs from the reference");
