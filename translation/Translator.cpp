@@ -435,15 +435,56 @@ size_t CloseText(const Byte* s, size_t n, size_t from, Byte quote) {
 }
 
 // The ASCII bytes that LineShapes looks at once a line's code has begun:
-// quotes, comment marks, brackets and "<" (of the other characters only the
-// full-width quotes and brackets count).
+// quotes, comment marks, brackets, "<" and "?" (of the other characters only
+// the full-width quotes and brackets count).
 struct ShapeBytes {
     bool of[128] = {};
     ShapeBytes() {
-        for (int b : {'"', '\'', '/', '#', '<', '(', ')', '[', ']', '{', '}'}) of[b] = true;
+        for (int b : {'"', '\'', '/', '#', '<', '?', '(', ')', '[', ']', '{', '}'}) of[b] = true;
     }
 };
 const ShapeBytes kShapeBytes;
+
+// The length of the PHP opening tag at i ("<?php" in any letter case, then a
+// blank or the end, or "<?="); 0 when there is none.
+size_t PhpOpenTagAt(const Byte* s, size_t n, size_t i) {
+    if (i + 2 >= n || s[i] != '<' || s[i + 1] != '?')
+        return 0;
+    if (s[i + 2] == '=')
+        return 3;
+    if (n - i < 5)
+        return 0;
+    for (size_t k = 0; k < 3; ++k) {
+        if ((s[i + 2 + k] | 0x20) != "php"[k])
+            return 0;
+    }
+    return i + 5 == n || IsBlank(s[i + 5]) ? 5 : 0;
+}
+
+// The place after the first PHP opening tag in s[from, n); n when none.
+// With start: the place of the tag itself.
+size_t AfterPhpOpenTag(const Byte* s, size_t n, size_t from, size_t* start = nullptr) {
+    for (size_t i = from; i + 2 < n; ++i) {
+        const void* hit = std::memchr(s + i, '<', n - i);
+        if (!hit)
+            break;
+        i = static_cast<size_t>(static_cast<const Byte*>(hit) - s);
+        if (const size_t length = PhpOpenTagAt(s, n, i)) {
+            if (start)
+                *start = i;
+            return i + length;
+        }
+    }
+    return n;
+}
+
+// Whether a text begins outside PHP: its first PHP tag is an opening one. A
+// text without tags, or whose first tag closes PHP, is a piece of PHP.
+bool BeginsOutsidePhp(std::string_view text) {
+    size_t open = std::string_view::npos;
+    AfterPhpOpenTag(ByteData(text), text.size(), 0, &open);
+    return open != std::string_view::npos && text.substr(0, open).find("?>") == std::string_view::npos;
+}
 
 // Reads the lines of a text in order for the brackets that stay open at
 // their ends, for the lines that hold only comments and for PHP's texts over
@@ -455,8 +496,12 @@ const ShapeBytes kShapeBytes;
 // it), as does a heredoc up to the line that begins with its identifier;
 // the lines that end inside such a text stay as they are. A closing bracket
 // closes the innermost open one of its kind and any still open inside it.
+// Text outside PHP ("?>", also in a line comment, up to the next "<?php" or
+// "<?=") holds no quotes, comments or brackets.
 class LineShapes {
   public:
+    explicit LineShapes(bool outsidePhp) : outsidePhp_(outsidePhp) {}
+
     LineShape Read(const Byte* s, size_t n) {
         LineShape shape;
         LiteralEnds literals(s, n);
@@ -492,6 +537,18 @@ class LineShapes {
             i = shape.from = at + 1;
         }
         while (i < n) {
+            if (outsidePhp_) {
+                size_t k = i;
+                while (k < n && IsBlank(s[k])) ++k;
+                if (k < n)
+                    code(k);
+                size_t tag = n;
+                i = AfterPhpOpenTag(s, n, k, &tag);
+                if (tag == n)
+                    break;
+                outsidePhp_ = false;
+                continue;
+            }
             if (inComment_) {
                 while (i + 1 < n && !(s[i] == '*' && s[i + 1] == '/')) ++i;
                 if (i + 1 >= n)
@@ -556,7 +613,18 @@ class LineShapes {
             if ((b == '/' && next == '/' && !SchemeBefore(s, i, starts)) || (b == '#' && next != '[')) {
                 if (shape.head == i)
                     shape.code = false;
-                break;
+                // A line comment ends at "?>", which leaves PHP.
+                const void* close = i + 2 < n ? memmem(s + i + 1, n - i - 1, "?>", 2) : nullptr;
+                if (close == nullptr)
+                    break;
+                i = static_cast<size_t>(static_cast<const Byte*>(close) - s) + 2;
+                outsidePhp_ = true;
+                continue;
+            }
+            if (b == '?' && next == '>') {
+                outsidePhp_ = true;
+                i += 2;
+                continue;
             }
             if (b == '/' && next == '*') {
                 if (shape.head == i)
@@ -584,6 +652,7 @@ class LineShapes {
         }
     }
 
+    bool outsidePhp_;
     bool inComment_ = false;
     std::vector<char> open_;
     Byte textQuote_ = 0;  // the quote of a text that goes on in the next line
@@ -1239,7 +1308,7 @@ Text AddStatementEnds(std::string_view text) {
     };
     std::vector<Layout> layout(pieces.size());
     std::vector<LineShape> shapes(pieces.size());
-    LineShapes reader;
+    LineShapes reader(BeginsOutsidePhp(text));
     bool any = false;
     for (size_t k = 0; k < pieces.size(); ++k) {
         const auto [a, b] = pieces[k];

@@ -5,9 +5,12 @@
 // compiles it with UTF-8 output. A file that parses before must parse after,
 // to the same tokens apart from whitespace, comments and empty statements
 // (token_get_all, compared by data/roundtrip/same_program.php), and so with the
-// same string literals. The files that cannot come back yet are listed below
-// with the reason; any other file that fails, fails the test.
+// same string literals. Built with GBK output instead, the file carries the
+// charset settings and is the same program without them; that build, opened
+// as "打开PHP文件(GBK)" opens it and built again, gives the same tokens. The files that cannot come back yet
+// are listed below with the reason; any other file that fails, fails the test.
 #include "BuildCommands.h"
+#include "GbkPage.h"
 #include "ReverseTranslator.h"
 
 #include "fake_build_host.h"
@@ -64,23 +67,26 @@ std::string Utf8Of(std::string_view gbk) {
     return std::string(utf8.begin(), utf8.end());
 }
 
-// Opens the file as the UTF-8 PHP-file command does and gives the editor's
-// text (UTF-8); false when the command put nothing into the editor.
-bool OpenAsUtf8(const fs::path& file, std::string& editorText) {
+// Opens the file as the PHP-file command of its encoding does and gives the
+// editor's text (UTF-8); false when the command put nothing into the editor.
+bool Open(const fs::path& file, bool utf8, std::string& editorText) {
     FakeHost host;
     host.dialogAnswers.push_back({true, RtUtf8ToGbkText(file.string())});
-    OpenPhpFileUtf8(host);
+    if (utf8)
+        OpenPhpFileUtf8(host);
+    else
+        OpenPhpFileGbk(host);
     if (host.editorTexts.size() != 1 || !host.boxes.empty())
         return false;
     editorText = Utf8Of(host.editorTexts.back());
     return true;
 }
 
-// Compiles the editor's text as F7 does with UTF-8 output into file.
-bool CompileAsUtf8(const std::string& editorText, const fs::path& file) {
+// Compiles the editor's text as F7 does with the output encoding into file.
+bool Compile(const std::string& editorText, OutputEncoding encoding, const fs::path& file) {
     FakeHost host;
     host.editorText = editorText;
-    host.encoding = OutputEncoding::Utf8;
+    host.encoding = encoding;
     host.dialogAnswers.push_back({true, RtUtf8ToGbkText(file.string())});
     CompileToFile(host);
     return fs::exists(file) && !host.output.empty() &&
@@ -103,16 +109,28 @@ TEST(PhpRoundTrip, DebianLibrariesComeBackAsTheSamePrograms) {
     std::ostringstream pairs;
     for (size_t i = 0; i < files.size(); ++i) {
         std::string editorText;
-        ASSERT_TRUE(OpenAsUtf8(files[i], editorText)) << files[i];
+        ASSERT_TRUE(Open(files[i], true, editorText)) << files[i];
         const fs::path after = work / ("file" + std::to_string(i) + ".php");
-        ASSERT_TRUE(CompileAsUtf8(editorText, after)) << files[i];
-        pairs << files[i].string() << '\t' << after.string() << '\n';
+        ASSERT_TRUE(Compile(editorText, OutputEncoding::Utf8, after)) << files[i];
+        // The same program built with GBK output carries the charset settings;
+        // that build, opened as GBK and built again, comes back the same.
+        const fs::path gbk = work / ("file" + std::to_string(i) + "-gbk.php");
+        ASSERT_TRUE(Compile(editorText, OutputEncoding::Gbk, gbk)) << files[i];
+        std::string reopened;
+        ASSERT_TRUE(Open(gbk, false, reopened)) << gbk;
+        const fs::path again = work / ("file" + std::to_string(i) + "-gbk2.php");
+        ASSERT_TRUE(Compile(reopened, OutputEncoding::Gbk, again)) << files[i];
+        pairs << files[i].string() << '\t' << after.string() << '\t' << gbk.string() << '\t' << again.string()
+              << '\n';
     }
     WriteAll(work / "pairs.txt", pairs.str());
+    WriteAll(work / "settings.txt", std::string(kGbkPageSettings));
     const fs::path script = fs::path(ZAV_TEST_DATA) / "roundtrip" / "same_program.php";
     int status = 0;
     const std::string verdicts =
-        RunCommand("php " + Quoted(script) + " < " + Quoted(work / "pairs.txt") + " 2>&1", status);
+        RunCommand("php -d opcache.enable_cli=1 " + Quoted(script) + " " + Quoted(work / "settings.txt") +
+                       " < " + Quoted(work / "pairs.txt") + " 2>&1",
+                   status);
     ASSERT_EQ(status, 0) << verdicts;
 
     std::istringstream lines(verdicts);

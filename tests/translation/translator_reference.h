@@ -299,7 +299,11 @@ inline Text EndStatement(const Text& line, bool braceNext, bool code = true, boo
 // ends; a heredoc ("<<<ID", "<<<'ID'", "<<<\"ID\"" with nothing after it)
 // goes on up to the line that begins with ID not followed by a name's
 // character. A line that ends inside such a text stays as it is (text); one
-// that begins inside it has its code from the text's end (from).
+// that begins inside it has its code from the text's end (from). From "?>"
+// (also one in a line comment) to the next "<?php" (any letter case, then a
+// blank or the line's end) or "<?=", the text is outside PHP and only its
+// first non-blank character counts (as code); a text whose first tag is an
+// opening one begins outside PHP.
 struct LineShape {
     bool code = false;
     size_t head = 0;
@@ -346,8 +350,30 @@ inline Text HeredocAt(const Text& line, size_t p) {
     return rest;
 }
 
+// The length of the PHP opening tag at p of line; 0 when there is none.
+inline size_t OpenTagAt(const Text& line, size_t p) {
+    if (line.compare(p, 3, "<?=") == 0)
+        return 3;
+    Text tag = line.substr(p, 5);
+    for (char& c : tag) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return tag == "<?php" && (p + 5 == line.size() || IsBlankByte(line[p + 5])) ? 5 : 0;
+}
+
+inline bool BeginsOutsidePhp(const TextArray& lines) {
+    for (const Text& line : lines) {
+        for (size_t p = 0; p < line.size(); ++p) {
+            if (line.compare(p, 2, "?>") == 0)
+                return false;
+            if (OpenTagAt(line, p) > 0)
+                return true;
+        }
+    }
+    return false;
+}
+
 inline std::vector<LineShape> LineShapes(const TextArray& lines) {
     std::vector<LineShape> shapes;
+    bool outside = BeginsOutsidePhp(lines);
     bool inComment = false;
     char textQuote = 0;
     Text heredoc;
@@ -415,6 +441,18 @@ inline std::vector<LineShape> LineShapes(const TextArray& lines) {
         }
         p = shape.from;
         while (p < line.size()) {
+            if (outside) {
+                starts.push_back(p);
+                if (!IsBlankByte(line[p]))
+                    code(p);
+                if (const size_t tag = OpenTagAt(line, p)) {
+                    p += tag;
+                    outside = false;
+                } else {
+                    p += EngineCharLength(line, p);
+                }
+                continue;
+            }
             if (inComment) {
                 const size_t e = line.find("*/", p);
                 if (e == Text::npos)
@@ -462,9 +500,19 @@ inline std::vector<LineShape> LineShapes(const TextArray& lines) {
                     p += 2;
                     continue;
                 }
-                break;
+                const size_t leave = line.find("?>", p + 1);
+                if (leave == Text::npos)
+                    break;
+                outside = true;
+                p = leave + 2;
+                continue;
             }
             code(p);
+            if (c == '?' && next == '>') {
+                outside = true;
+                p += 2;
+                continue;
+            }
             if (width == 1) {
                 bracket(c);
             } else if (line.compare(p, 2, GBK("（")) == 0) {

@@ -308,6 +308,15 @@ TEST_F(TranslatorTest, TextsOverSeveralLines) {
         {"$h = <<< 'EOT'\r\nEOTX\r\nEOT . 'y'\r\n$t = 1", "$h = <<< 'EOT'\r\nEOTX\r\nEOT . 'y';\r\n$t = 1;"},
         {"f(<<<\"EOT\"\r\nx\r\nEOT, 2)\r\n$t = 1", "f(<<<\"EOT\"\r\nx\r\nEOT, 2);\r\n$t = 1;"},
         {"$a = 1 << 2\r\n$b = $a <<< 2", "$a = 1 << 2;\r\n$b = $a <<< 2;"},  // no heredoc
+        // Text outside PHP ("?>", also in a line comment, to "<?php" or "<?=")
+        // holds no such quote and no bracket.
+        {"$a = 1\r\n?>\r\n<p>Don't (worry</p>\r\n<?php\r\n$b = 2\r\n输出 $a",
+         "$a = 1;\r\n?>\r\n<p>Don't (worry</p>\r\n<?php\r\n$b = 2;\r\necho $a;"},
+        {"<p>It's</p>\r\n<?PHP $a = 1\r\n$b = 2 // 结束 ?><p>[it's</p>\r\n<?= $a ?>\r\n<?php\r\n$c = 3",
+         "<p>It's</p>\r\n<?PHP $a = 1;\r\n$b = 2; // 结束 ?><p>[it's</p>\r\n<?= $a ?>\r\n<?php\r\n$c = 3;"},
+        {"$a = '?>'\r\n$b = 'it\r\ns'\r\n$c = 1", "$a = '?>';\r\n$b = 'it\r\ns';\r\n$c = 1;"},
+        {"$a = 1 ?><?phpx 'it\r\n$b = 2", "$a = 1 ?><?phpx 'it;\r\n$b = 2;"},  // "<?phpx" opens no PHP
+        {"?>\r\n<?php\r\n$a = 'it\r\ns'\r\n$b = 1", "?>\r\n<?php\r\n$a = 'it\r\ns';\r\n$b = 1;"},
         // Comments and literals of one line hold no such quote.
         {"// it's\r\n/* don't\r\n  don't */\r\n$a = \"it's\"\r\n$b = 1",
          "// it's;\r\n/* don't\r\n  don't; */\r\n$a = \"it's\";\r\n$b = 1;"},
