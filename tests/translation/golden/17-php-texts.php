@@ -16,3 +16,9 @@ $n = strlen(/* 文本 */ "ab") + /* 一 */ 1;
 class 标记 {}
 echo "‘嵌套’的引号","\n";
 ?>
+<p>It's a page (not PHP</p>
+<?php
+$列表 = [1,
+    2];
+echo $列表[0];
+?>
