@@ -126,7 +126,12 @@ TEST_F(EnvironmentTest, UnusableStoredFrameGivesTheDesignFrameCentred) {
     // (The offscreen table of the settings tests has the other edges.)
     const Case cases[] = {
         {"far above the screen", "600", "900", "-1000", "100"},
+        {"title bar half above the top", "600", "900", "-10", "100"},
+        {"title bar past the right edge", "600", "900", "100", "1000"},
+        {"title bar below the bottom", "600", "900", "990", "100"},
         {"taller than the screen", "100000", "900", "100", "100"},
+        {"wider than the screen", "600", "1700", "100", "100"},
+        {"off every screen", "600", "900", "-9000", "-9000"},
     };
     const QRect centred = CentredDesignFrame();
     for (const Case& c : cases) {
