@@ -11,12 +11,13 @@
 #include "Settings.h"
 #include "SmallWindows.h"
 
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QScreen>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -276,7 +277,8 @@ TEST_F(EnvironmentTest, EnterInTheAboutWindowPressesItsDefaultButton) {
         for (const bool onTheText : {false, true}) {
             SCOPED_TRACE(onTheText ? "focus on the text" : "focus on the button");
             bool shown = false;
-            QTimer::singleShot(0, [&] {
+            const auto leftOpen = std::make_shared<bool>(false);
+            QTimer::singleShot(0, [&, leftOpen] {
                 auto* about = dynamic_cast<AboutWindow*>(AboutWindowClass().instance.data());
                 shown = about && QTest::qWaitForWindowActive(about);
                 if (!shown) {
@@ -287,15 +289,19 @@ TEST_F(EnvironmentTest, EnterInTheAboutWindowPressesItsDefaultButton) {
                 if (onTheText) {
                     about->ui.编辑框1->setFocus();
                 }
+                const QPointer<AboutWindow> window = about;  // Enter may delete it
                 QTest::keyClick(about->windowHandle(), key);
-                QTimer::singleShot(2000,
-                                   [] { RtCloseWindow(AboutWindowClass()); });  // when Enter did nothing
+                // When Enter did nothing, the window is closed after a while.
+                QTimer::singleShot(5000, [window, leftOpen] {
+                    if (window && !window->IsDestroyed()) {
+                        *leftOpen = true;
+                        RtCloseWindow(AboutWindowClass());
+                    }
+                });
             });
-            QElapsedTimer clock;
-            clock.start();
             OpenAboutWindow();
             EXPECT_TRUE(shown);
-            EXPECT_LT(clock.elapsed(), 1500) << "Enter left the about window open";
+            EXPECT_FALSE(*leftOpen) << "Enter left the about window open";
         }
     }
     CloseEnvironment();
