@@ -9,6 +9,8 @@ pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle)
 pkg_check_modules(HOGWEED REQUIRED IMPORTED_TARGET hogweed)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+# On X11 the windows read the frame extents the window manager states.
+pkg_check_modules(XCB IMPORTED_TARGET xcb)
 find_package(pugixml REQUIRED)
 
 find_library(UNISTRING_LIBRARY NAMES unistring REQUIRED)

@@ -1,5 +1,6 @@
 #include "RtWindow.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -8,6 +9,17 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QWindow>
+
+#if defined(ZAV_HAVE_XCB) && QT_CONFIG(xcb)
+#define ZAV_X11_FRAME_EXTENTS
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+#endif
 
 namespace {
 
@@ -22,10 +34,127 @@ int StateOf(const QWidget* window) {
     return 0;
 }
 
-// Width and height the frame adds to the client area.
+QEvent::Type FrameStatedEvent() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+#ifdef ZAV_X11_FRAME_EXTENTS
+xcb_connection_t* X11Connection() {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 && QGuiApplication::platformName() == QLatin1String("xcb") ? x11->connection() : nullptr;
+}
+
+xcb_atom_t X11Atom(xcb_connection_t* c, const char* name) {
+    static std::map<std::string, xcb_atom_t> atoms;
+    auto found = atoms.find(name);
+    if (found == atoms.end()) {
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
+        found = atoms.emplace(name, atom ? atom->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE)).first;
+        free(atom);
+    }
+    return found->second;
+}
+
+// The 32-bit values of a window's property (none when it is not set).
+std::vector<uint32_t> X11Property(xcb_connection_t* c, QWindow* handle, const char* name, xcb_atom_t type) {
+    std::vector<uint32_t> values;
+    const xcb_atom_t property = X11Atom(c, name);
+    if (property == XCB_ATOM_NONE) {
+        return values;
+    }
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, static_cast<xcb_window_t>(handle->winId()), property, type, 0, 32), nullptr);
+    if (reply && reply->format == 32) {
+        const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        values.assign(v, v + xcb_get_property_value_length(reply) / 4);
+    }
+    free(reply);
+    return values;
+}
+
+// Tells a window, by a FrameStatedEvent, when the window manager has stated
+// its frame's extents or its state again: Qt reports neither when nothing
+// else changes with them.
+class WindowManagerStatements : public QAbstractNativeEventFilter {
+  public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") {
+            return false;
+        }
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY) {
+            return false;
+        }
+        const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
+        xcb_connection_t* c = X11Connection();
+        if (!c || (notify->atom != X11Atom(c, "_NET_FRAME_EXTENTS") && notify->atom != X11Atom(c, "_NET_WM_STATE"))) {
+            return false;
+        }
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->windowHandle() && window->windowHandle()->winId() == notify->window) {
+                QCoreApplication::postEvent(window, new QEvent(FrameStatedEvent()));
+            }
+        }
+        return false;
+    }
+};
+#endif
+
+void WatchWindowManagerStatements() {
+#ifdef ZAV_X11_FRAME_EXTENTS
+    static bool installed = false;
+    if (!installed && X11Connection()) {
+        installed = true;
+        qApp->installNativeEventFilter(new WindowManagerStatements);
+    }
+#endif
+}
+
+// The window manager's frame margins around a normal (not maximised or
+// minimised) platform window; null while not known. While the manager
+// builds its frame (after the window is first shown), Qt's X11 platform
+// measures the frame window as it is at that moment (1 x 1, or with the
+// client still at its corner) until the manager states the frame's extents;
+// and a window the manager still shows maximised has the extents of that
+// state, whatever was asked of it since. On X11 only the manager's word
+// counts.
+QMargins KnownMargins(QWindow* handle) {
+    if (!handle) {
+        return QMargins();
+    }
+#ifdef ZAV_X11_FRAME_EXTENTS
+    if (xcb_connection_t* c = X11Connection()) {
+        for (const uint32_t state : X11Property(c, handle, "_NET_WM_STATE", XCB_ATOM_ATOM)) {
+            for (const char* name : {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ",
+                                     "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_HIDDEN"}) {
+                if (state == X11Atom(c, name)) {
+                    return QMargins();
+                }
+            }
+        }
+        // left, right, top, bottom
+        const std::vector<uint32_t> v = X11Property(c, handle, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
+        if (v.size() != 4) {
+            return QMargins();
+        }
+        return QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]),
+                        static_cast<int>(v[3]));
+    }
+#endif
+    const QMargins m = handle->frameMargins();
+    return m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0 ? QMargins() : m;
+}
+
+QMargins FrameMargins(const QWidget* window) {
+    return KnownMargins(window->windowHandle());
+}
+
+// Width and height the frame adds to the client area (0 while not known).
 QSize FrameExtra(const QWidget* window) {
-    const QRect frame = window->frameGeometry();
-    return QSize(frame.width() - window->width(), frame.height() - window->height());
+    const QMargins m = FrameMargins(window);
+    return QSize(m.left() + m.right(), m.top() + m.bottom());
 }
 
 const RtForm* AsForm(const QWidget* window) {
@@ -69,6 +198,7 @@ void ActivateWhenOwnerActivates(RtForm* form, QWidget* owner) {
 // An owned window stays above its owner: the window system is told it
 // belongs to the owner (on X11 that needs the dialog type).
 RtForm::RtForm(QWidget* owner) : QMainWindow(owner, owner ? Qt::Dialog : Qt::WindowFlags()) {
+    WatchWindowManagerStatements();
     RefreshCache();
 }
 
@@ -150,6 +280,11 @@ void RtForm::ApplyFrameSetByCode() {
     if (frameKnown_ && !frameByCode_) {
         return;
     }
+    if (frameByCode_ && StateOf(this) != 0) {
+        // Shown maximised or minimised before the frame was known: the size
+        // code set comes back with the normal state.
+        restoreOutstanding_ = true;
+    }
     const QSize extra = FrameExtra(this);
     if (extra.isNull()) {
         return;
@@ -179,8 +314,8 @@ void RtForm::ApplyFrameSetByCode() {
         // The resize places the client area where Qt last saw it, which can
         // be from before the window manager's placement: the client area
         // goes where the frame's corner puts it.
-        const QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-        if (!margins.isNull()) {
+        const QMargins margins = FrameMargins(this);
+        if (windowHandle() && !margins.isNull()) {
             windowHandle()->setPosition(frameByCode_->topLeft() + QPoint(margins.left(), margins.top()));
         }
         frameByCode_.reset();
@@ -253,6 +388,15 @@ void RtForm::resizeEvent(QResizeEvent* event) {
     if (created_ && !destroyed_) {
         OnResized();
     }
+}
+
+bool RtForm::event(QEvent* event) {
+    if (event->type() == FrameStatedEvent()) {
+        ApplyFrameSetByCode();
+        RefreshCache();
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 void RtForm::changeEvent(QEvent* event) {
@@ -552,10 +696,12 @@ class OuterFramePlacer : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type t = event->type();
         QWindow* handle = window_->windowHandle();
-        if (watched == handle && (t == QEvent::Expose || t == QEvent::Move || t == QEvent::Resize)) {
-            const QMargins m = handle->frameMargins();
+        if ((watched == handle && (t == QEvent::Expose || t == QEvent::Move || t == QEvent::Resize)) ||
+            (watched == window_ && t == FrameStatedEvent())) {
+            const QMargins m = KnownMargins(handle);
             if (!m.isNull()) {
                 handle->removeEventFilter(this);
+                window_->removeEventFilter(this);
                 if (window_->size() == frame_.size()) {
                     window_->resize(std::max(0, frame_.width() - m.left() - m.right()),
                                     std::max(0, frame_.height() - m.top() - m.bottom()));
@@ -582,7 +728,10 @@ void RtPlaceByOuterFrame(QWidget* window, const QRect& frame) {
     window->winId();  // the platform window, to be told where the frame goes
     if (QWindow* handle = window->windowHandle()) {
         handle->setFramePosition(frame.topLeft());
-        handle->installEventFilter(new OuterFramePlacer(window, frame));
+        WatchWindowManagerStatements();
+        auto* placer = new OuterFramePlacer(window, frame);
+        handle->installEventFilter(placer);
+        window->installEventFilter(placer);
     }
 }
 

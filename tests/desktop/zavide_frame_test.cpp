@@ -11,12 +11,13 @@
 #include "Settings.h"
 #include "SmallWindows.h"
 
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QScreen>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -126,7 +127,12 @@ TEST_F(EnvironmentTest, UnusableStoredFrameGivesTheDesignFrameCentred) {
     // (The offscreen table of the settings tests has the other edges.)
     const Case cases[] = {
         {"far above the screen", "600", "900", "-1000", "100"},
+        {"title bar half above the top", "600", "900", "-10", "100"},
+        {"title bar past the right edge", "600", "900", "100", "1000"},
+        {"title bar below the bottom", "600", "900", "990", "100"},
         {"taller than the screen", "100000", "900", "100", "100"},
+        {"wider than the screen", "600", "1700", "100", "100"},
+        {"off every screen", "600", "900", "-9000", "-9000"},
     };
     const QRect centred = CentredDesignFrame();
     for (const Case& c : cases) {
@@ -271,7 +277,8 @@ TEST_F(EnvironmentTest, EnterInTheAboutWindowPressesItsDefaultButton) {
         for (const bool onTheText : {false, true}) {
             SCOPED_TRACE(onTheText ? "focus on the text" : "focus on the button");
             bool shown = false;
-            QTimer::singleShot(0, [&] {
+            const auto leftOpen = std::make_shared<bool>(false);
+            QTimer::singleShot(0, [&, leftOpen] {
                 auto* about = dynamic_cast<AboutWindow*>(AboutWindowClass().instance.data());
                 shown = about && QTest::qWaitForWindowActive(about);
                 if (!shown) {
@@ -282,15 +289,19 @@ TEST_F(EnvironmentTest, EnterInTheAboutWindowPressesItsDefaultButton) {
                 if (onTheText) {
                     about->ui.编辑框1->setFocus();
                 }
+                const QPointer<AboutWindow> window = about;  // Enter may delete it
                 QTest::keyClick(about->windowHandle(), key);
-                QTimer::singleShot(2000,
-                                   [] { RtCloseWindow(AboutWindowClass()); });  // when Enter did nothing
+                // When Enter did nothing, the window is closed after a while.
+                QTimer::singleShot(5000, [window, leftOpen] {
+                    if (window && !window->IsDestroyed()) {
+                        *leftOpen = true;
+                        RtCloseWindow(AboutWindowClass());
+                    }
+                });
             });
-            QElapsedTimer clock;
-            clock.start();
             OpenAboutWindow();
             EXPECT_TRUE(shown);
-            EXPECT_LT(clock.elapsed(), 1500) << "Enter left the about window open";
+            EXPECT_FALSE(*leftOpen) << "Enter left the about window open";
         }
     }
     CloseEnvironment();
