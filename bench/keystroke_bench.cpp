@@ -53,12 +53,7 @@ void Key(QWidget* editor, Qt::Key key, const QString& text) {
 // range(0): 0 start, 1 middle, 2 end of the file; range(1): 1 with the repaint.
 void BM_Keystroke(benchmark::State& state) {
     BenchProgramFolder program;
-    InitGlobals();
-    LoadMainWindow();
-    MainWindow* w = MainWindowForm();
-    w->show();
-    (void)QTest::qWaitForWindowExposed(w);
-    w->activateWindow();
+    ShowMainWindow();
     gMainEditor->SetText(Program());
     const int lines = gMainEditor->GetLineCount();
     const int line = state.range(0) == 0 ? 1 : state.range(0) == 1 ? lines / 2 : lines - 3;

@@ -61,12 +61,7 @@ void WaitForPreview() {
 
 void BM_TypingWithPhpView(benchmark::State& state) {
     BenchProgramFolder program;
-    InitGlobals();
-    LoadMainWindow();
-    MainWindow* w = MainWindowForm();
-    w->show();
-    (void)QTest::qWaitForWindowExposed(w);
-    w->activateWindow();
+    MainWindow* w = ShowMainWindow();
     const Text text = Program();
     gMainEditor->SetText(text);
     gMainEditor->GotoPos(gMainEditor->GetLength() / 2);
